@@ -1,0 +1,589 @@
+#include "dsp/FftProcessObj16.h"
+
+#include "dsp/DspUtils.h"
+#include "dsp/Fft.h"
+#include "dsp/MultichannelProcess.h"
+#include "dsp/ProcessObj.h"
+#include "dsp/ProcessObjChannel.h"
+
+#include <cmath>
+
+namespace
+{
+typedef void (MultichannelProcess::*BufferHook)(ChannelBufferRefs*, ChannelBuffers*);
+typedef void (MultichannelProcess::*SpectrumHook)(SpectrumRefs*, SpectrumCopies*);
+
+// Copies every buffer of a list into a persistent list of the same count; the element
+// buffers keep their allocation, so a steady block size costs no allocation.
+template <class T>
+void CopyList(std::vector<WDL_TypedBuf<T>>& to, const std::vector<WDL_TypedBuf<T>>& from)
+{
+  to.resize(from.size());
+  for (size_t i = 0; i < from.size(); ++i) to[i].Set(from[i].Get(), from[i].GetSize());
+}
+
+// The smallest power of two that is at least n; 1 for n <= 1.
+int NextPowerOfTwo(int n)
+{
+  int p = 1;
+  while (p < n && p < (1 << 30)) p <<= 1;
+  return p;
+}
+} // namespace
+
+FftProcessObj16::FftProcessObj16(const std::vector<ProcessObj*>& processObjs, int numChannels,
+                                 int numScChannels, int bufferSize_, int overlapping_,
+                                 double sampleRate_, int oversampling_)
+  : bufferSize(bufferSize_)
+{
+  PrepareFft();
+  FftProcessObj16::Setup(bufferSize_, overlapping_, oversampling_, sampleRate_);
+  scChannelCount = numScChannels > 0 ? numScChannels : 0;
+
+  const int total = (numChannels > 0 ? numChannels : 0) + scChannelCount;
+  channels.reserve(size_t(total));
+  for (int i = 0; i < total; ++i)
+  {
+    ProcessObj* obj = size_t(i) < processObjs.size() ? processObjs[size_t(i)] : nullptr;
+    ProcessObjChannel* channel = new ProcessObjChannel(obj, bufferSize);
+    channel->Setup(bufferSize, overlapping, oversampling, sampleRate);
+    channels.push_back(channel);
+  }
+  LinkSideChains();
+  ReserveScratch();
+}
+
+FftProcessObj16::~FftProcessObj16()
+{
+  for (ProcessObjChannel* channel : channels) delete channel;
+}
+
+void FftProcessObj16::Setup(int bufferSize_, int overlapping_, int oversampling_, double sampleRate_)
+{
+  if (bufferSize_ > 0) bufferSize = bufferSize_;
+  if (overlapping_ > 0) overlapping = overlapping_;
+  if (oversampling_ > 0) oversampling = oversampling_;
+  if (sampleRate_ > 0) sampleRate = sampleRate_;
+  ReserveScratch();
+  Restart();
+}
+
+void FftProcessObj16::Restart()
+{
+  for (ProcessObjChannel* channel : channels) channel->Setup(bufferSize, overlapping, oversampling, sampleRate);
+  for (MultichannelProcess* process : processes) process->Setup(bufferSize, overlapping, oversampling, sampleRate);
+}
+
+int FftProcessObj16::FrameSize() const { return bufferSize; }
+int FftProcessObj16::OverlapCount() const { return overlapping; }
+int FftProcessObj16::OversamplingFactor() const { return oversampling; }
+double FftProcessObj16::SampleRate() const { return sampleRate; }
+
+template <class F>
+void FftProcessObj16::ForChannels(int channel, F apply)
+{
+  if (channel >= 0 && channel < int(channels.size()))
+  {
+    apply(channels[size_t(channel)]);
+    return;
+  }
+  for (ProcessObjChannel* c : channels) apply(c);
+}
+
+void FftProcessObj16::SelectAnalysisWindow(int channel, int shape)
+{
+  ForChannels(channel, [shape](ProcessObjChannel* c) { c->SelectAnalysisWindow(shape); });
+}
+
+void FftProcessObj16::SelectSynthesisWindow(int channel, int shape)
+{
+  ForChannels(channel, [shape](ProcessObjChannel* c) { c->SelectSynthesisWindow(shape); });
+}
+
+void FftProcessObj16::EnableLevelRestore(int channel, bool on)
+{
+  ForChannels(channel, [on](ProcessObjChannel* c) { c->levelRestore = on; });
+}
+
+void FftProcessObj16::BypassForwardFft(int channel, bool on)
+{
+  ForChannels(channel, [on](ProcessObjChannel* c) { c->bypassForward = on; });
+}
+
+void FftProcessObj16::BypassInverseFft(int channel, bool on)
+{
+  ForChannels(channel, [on](ProcessObjChannel* c) { c->bypassInverse = on; });
+}
+
+bool FftProcessObj16::ProcessBlock(const ChannelBuffers* inputs, const ChannelBuffers* sideChainInputs,
+                                   ChannelBuffers* outputs)
+{
+  if (!inputs) inputs = &mNoBuffers;
+  if (!sideChainInputs) sideChainInputs = &mNoBuffers;
+
+  // FeedSamples copies the blocks before any hook sees them, so the caller's buffers are
+  // never changed and need no copy of their own here.
+  const ChannelBuffers* work = inputs;
+  if (inputs->empty())
+  {
+    // No main input (a generator): one silent block per output, as long as it is now.
+    const size_t count = outputs ? outputs->size() : 0;
+    mWork.resize(count);
+    for (size_t i = 0; i < count; ++i) DspUtils::ResizeAndFill(mWork[i], (*outputs)[i].GetSize(), 0.0);
+    work = &mWork;
+  }
+
+  FeedSamples(work, sideChainInputs);
+  RunHops();
+
+  if (!outputs) return true;
+  const int n = work->empty() ? 0 : (*work)[0].GetSize();
+  if (CollectOutputs(outputs, n)) return true;
+  for (WDL_TypedBuf<double>& b : *outputs) DspUtils::ZeroFill(b);
+  return false;
+}
+
+void FftProcessObj16::FeedSamples(const ChannelBuffers* inputs, const ChannelBuffers* sideChainInputs)
+{
+  if (!inputs) inputs = &mNoBuffers;
+  if (!sideChainInputs) sideChainInputs = &mNoBuffers;
+  const int M = MainChannelCount();
+
+  CopyList(mHostCopy, *inputs);
+  mHostRefs.resize(mHostCopy.size());
+  for (size_t i = 0; i < mHostCopy.size(); ++i) mHostRefs[i] = &mHostCopy[i];
+
+  if (!processes.empty())
+  {
+    CopyList(mScCopy, *sideChainInputs);
+    for (MultichannelProcess* process : processes)
+      process->OnHostInput(&mHostRefs, mScCopy.empty() ? nullptr : &mScCopy);
+  }
+
+  // Blocks beyond the main channels have no channel to go to and are left out.
+  const int fed = int(mHostCopy.size()) < M ? int(mHostCopy.size()) : M;
+  const int scCount = int(sideChainInputs->size());
+  for (int i = 0; i < fed; ++i)
+  {
+    ProcessObj* obj = channels[size_t(i)]->processObj;
+    if (!obj) continue;
+    WDL_TypedBuf<double>* scBlock = nullptr;
+    if (i < scCount)
+    {
+      const WDL_TypedBuf<double>& from = (*sideChainInputs)[size_t(i)];
+      mScBlock.Set(from.Get(), from.GetSize());
+      scBlock = &mScBlock;
+    }
+    obj->OnHostInput(&mHostCopy[size_t(i)], scBlock);
+  }
+  for (int i = 0; i < fed; ++i) channels[size_t(i)]->AppendInput(mHostCopy[size_t(i)]);
+
+  const int scFed = scCount < scChannelCount ? scCount : scChannelCount;
+  for (int k = 0; k < scFed; ++k) channels[size_t(M + k)]->AppendInput((*sideChainInputs)[size_t(k)]);
+}
+
+void FftProcessObj16::FeedChannelSamples(int firstChannel, const ChannelBuffers* buffers)
+{
+  if (!buffers) return;
+  for (size_t k = 0; k < buffers->size(); ++k)
+  {
+    const int i = firstChannel + int(k);
+    if (i < 0 || i >= int(channels.size())) continue;
+    channels[size_t(i)]->AppendInput((*buffers)[k]);
+  }
+}
+
+void FftProcessObj16::RunHops()
+{
+  if (channels.empty()) return;
+  ProcessObjChannel* first = channels[0];
+  if (first->bufferSize < 1) return;
+  const int count = int(channels.size());
+  const int M = MainChannelCount();
+
+  while (first->input.GetSize() >= first->bufferSize)
+  {
+    // Last to first: the side-chain channels (highest indices) finish every step before
+    // the main channels linked to them run it.
+    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->CutFrame();
+    BroadcastFrames();
+    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->WindowFrame();
+    BroadcastWindowedFrames();
+    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->AnalyseFrame();
+    BroadcastSpectra();
+    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->ProcessSpectrum();
+    BroadcastProcessedSpectra();
+    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->SynthesiseFrame();
+    BroadcastInverseFrames();
+    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->ShapeOutputFrame();
+    BroadcastWindowedOutputs();
+    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->OverlapAddFrame();
+    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->FinishHop();
+
+    // Nothing ever reads the side-chain channels' output: drop it rather than let the
+    // queue grow for as long as the plug-in runs.
+    for (int i = M; i < count; ++i) channels[size_t(i)]->readyOutput.Resize(0);
+  }
+}
+
+bool FftProcessObj16::CollectOutputs(ChannelBuffers* outputs, int n)
+{
+  bool ok = true;
+  const int M = MainChannelCount();
+  const int given = outputs ? int(outputs->size()) : 0;
+  for (int i = 0; i < M; ++i)
+  {
+    ProcessObjChannel* channel = channels[size_t(i)];
+    if (i < given)
+    {
+      const bool r = channel->ReadOutput(&(*outputs)[size_t(i)], n);
+      if (!channel->starved) ok = ok && r;
+    }
+    else
+    {
+      // A main channel without an output buffer (a mono output): read its share into
+      // scratch so that its ready queue stays bounded and in step with the others.
+      channel->ReadOutput(&mDiscard, n);
+    }
+  }
+  return ok;
+}
+
+void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook)
+{
+  if (processes.empty()) return;
+  const int M = MainChannelCount();
+  auto stageBuffer = [stage](ProcessObjChannel* c) -> WDL_TypedBuf<double>* {
+    return stage == kStageInput ? &c->input : &c->outputFrame;
+  };
+
+  mRefs.resize(size_t(M > 0 ? M : 0));
+  for (int i = 0; i < M; ++i) mRefs[size_t(i)] = stageBuffer(channels[size_t(i)]);
+
+  size_t copies = 0;
+  for (ProcessObjChannel* c : channels)
+    if (c->sideChain) ++copies;
+  mScBufferCopies.resize(copies);
+  size_t k = 0;
+  for (ProcessObjChannel* c : channels)
+  {
+    if (!c->sideChain) continue;
+    const WDL_TypedBuf<double>* from = stageBuffer(c->sideChain);
+    mScBufferCopies[k++].Set(from->Get(), from->GetSize());
+  }
+
+  for (MultichannelProcess* process : processes)
+    (process->*hook)(&mRefs, copies ? &mScBufferCopies : nullptr);
+}
+
+void FftProcessObj16::BroadcastSpectrumStage(SpectrumHook hook)
+{
+  if (processes.empty()) return;
+  const int M = MainChannelCount();
+
+  mSpectrumRefs.resize(size_t(M > 0 ? M : 0));
+  for (int i = 0; i < M; ++i) mSpectrumRefs[size_t(i)] = &channels[size_t(i)]->spectrum;
+
+  size_t copies = 0;
+  for (ProcessObjChannel* c : channels)
+    if (c->sideChain) ++copies;
+  mScSpectrumCopies.resize(copies);
+  size_t k = 0;
+  for (ProcessObjChannel* c : channels)
+  {
+    if (!c->sideChain) continue;
+    const WDL_TypedBuf<ComplexBin>& from = c->sideChain->spectrum;
+    mScSpectrumCopies[k++].Set(from.Get(), from.GetSize());
+  }
+
+  for (MultichannelProcess* process : processes)
+    (process->*hook)(&mSpectrumRefs, copies ? &mScSpectrumCopies : nullptr);
+}
+
+void FftProcessObj16::BroadcastFrames() { BroadcastBuffers(kStageInput, &MultichannelProcess::OnFrames); }
+
+void FftProcessObj16::BroadcastWindowedFrames()
+{
+  BroadcastBuffers(kStageInput, &MultichannelProcess::OnWindowedFrames);
+}
+
+void FftProcessObj16::BroadcastSpectra() { BroadcastSpectrumStage(&MultichannelProcess::OnSpectra); }
+
+void FftProcessObj16::BroadcastProcessedSpectra()
+{
+  BroadcastSpectrumStage(&MultichannelProcess::OnProcessedSpectra);
+}
+
+void FftProcessObj16::BroadcastWindowedOutputs()
+{
+  BroadcastBuffers(kStageOutputFrame, &MultichannelProcess::OnWindowedOutputs);
+}
+
+void FftProcessObj16::BroadcastInverseFrames()
+{
+  BroadcastBuffers(kStageOutputFrame, &MultichannelProcess::OnInverseFrames);
+}
+
+void FftProcessObj16::PrepareFft() { FftPrepareTables(); }
+
+void FftProcessObj16::LinkSideChains()
+{
+  const int M = MainChannelCount();
+  const int S = scChannelCount;
+  if (S == 0 || M <= 0) return;
+  for (int i = 0; i < M; ++i) channels[size_t(i)]->LinkSideChain(channels[size_t(M + (i < S ? i : 0))]);
+}
+
+void FftProcessObj16::AttachMultichannelProcess(MultichannelProcess* process) { processes.push_back(process); }
+
+void FftProcessObj16::OverrideLatency(int samples)
+{
+  for (ProcessObjChannel* channel : channels) channel->OverrideLatency(samples);
+}
+
+int FftProcessObj16::ReportLatency(int blockSize) const
+{
+  return channels.empty() ? bufferSize : channels[0]->ReportLatency(blockSize);
+}
+
+ProcessObj* FftProcessObj16::ChannelProcessObj(int i) const
+{
+  return i >= 0 && i < int(channels.size()) ? channels[size_t(i)]->processObj : nullptr;
+}
+
+void FftProcessObj16::SetChannelProcessObj(int i, ProcessObj* processObj)
+{
+  if (i >= 0 && i < int(channels.size())) channels[size_t(i)]->processObj = processObj;
+}
+
+WDL_TypedBuf<double>* FftProcessObj16::ChannelInput(int i) const
+{
+  return i >= 0 && i < int(channels.size()) ? &channels[size_t(i)]->input : nullptr;
+}
+
+WDL_TypedBuf<ComplexBin>* FftProcessObj16::ChannelSpectrum(int i) const
+{
+  return i >= 0 && i < int(channels.size()) ? &channels[size_t(i)]->spectrum : nullptr;
+}
+
+WDL_TypedBuf<double>* FftProcessObj16::ChannelOutputFrame(int i) const
+{
+  return i >= 0 && i < int(channels.size()) ? &channels[size_t(i)]->outputFrame : nullptr;
+}
+
+void FftProcessObj16::ReserveScratch()
+{
+  // Pending input may hold a frame plus a host block; spectra hold N x O bins.
+  const int n = bufferSize > 0 ? bufferSize : 0;
+  const int padded = n * (oversampling > 1 ? oversampling : 1);
+  const size_t M = size_t(MainChannelCount() > 0 ? MainChannelCount() : 0);
+  mRefs.reserve(M);
+  mSpectrumRefs.reserve(M);
+  mHostRefs.reserve(M);
+  if (mScBufferCopies.size() < M) mScBufferCopies.resize(M);
+  if (mScSpectrumCopies.size() < M) mScSpectrumCopies.resize(M);
+  for (WDL_TypedBuf<double>& b : mScBufferCopies) b.Reserve(2 * n + 4096);
+  for (WDL_TypedBuf<ComplexBin>& s : mScSpectrumCopies) s.Reserve(padded);
+}
+
+// Transforms --------------------------------------------------------------------------
+
+void FftProcessObj16::TransformForward(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<ComplexBin>& out,
+                                       int gain, WDL_TypedBuf<ComplexBin>& scratch)
+{
+  const int m = samples.GetSize();
+  ComplexBin* X = out.Resize(m);
+  if (m <= 0 || !X) return;
+  if (DspUtils::IsSilent(samples) || !FftIsValidSize(unsigned(m)))
+  {
+    DspUtils::ZeroFillSpectrum(out);
+    return;
+  }
+  ComplexBin* t = scratch.Resize(m);
+  if (!t) return;
+  const double* x = samples.Get();
+  const double scale = 1.0 / m;
+  const double g = gain;
+  for (int i = 0; i < m; ++i)
+  {
+    t[i].re = x[i] * scale * g;
+    t[i].im = 0.0;
+  }
+  SplitRadixFft(t, unsigned(m), 0);
+  const int* slot = FftSlotRow(m);
+  for (int k = 0; k < m; ++k) X[k] = t[slot[k]];
+}
+
+void FftProcessObj16::TransformForward(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<ComplexBin>& out,
+                                       int gain)
+{
+  WDL_TypedBuf<ComplexBin> scratch;
+  TransformForward(samples, out, gain, scratch);
+}
+
+void FftProcessObj16::TransformInverse(const WDL_TypedBuf<ComplexBin>& in, WDL_TypedBuf<double>& out,
+                                       int divisor, WDL_TypedBuf<ComplexBin>& scratch)
+{
+  const int m = in.GetSize();
+  double* x = out.Resize(m);
+  if (m <= 0 || !x) return;
+  if (DspUtils::IsSilentSpectrum(in) || !FftIsValidSize(unsigned(m)))
+  {
+    DspUtils::ZeroFill(out);
+    return;
+  }
+  ComplexBin* t = scratch.Resize(m);
+  if (!t) return;
+  const ComplexBin* X = in.Get();
+  const int* slot = FftSlotRow(m);
+  for (int k = 0; k < m; ++k) t[slot[k]] = X[k];
+  SplitRadixFft(t, unsigned(m), 1);
+  const double inv = 1.0 / divisor;
+  for (int i = 0; i < m; ++i) x[i] = t[i].re * inv;
+}
+
+void FftProcessObj16::TransformInverse(const WDL_TypedBuf<ComplexBin>& in, WDL_TypedBuf<double>& out,
+                                       int divisor)
+{
+  WDL_TypedBuf<ComplexBin> scratch;
+  TransformInverse(in, out, divisor, scratch);
+}
+
+// One-shot spectral operations ----------------------------------------------------------
+
+void FftProcessObj16::PolarSpectrumPadded(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<double>* magnitudes,
+                                          WDL_TypedBuf<double>* phases)
+{
+  WDL_TypedBuf<double> padded;
+  padded.Set(samples.Get(), samples.GetSize());
+  DspUtils::ResizeZeroPadded(padded, NextPowerOfTwo(samples.GetSize()));
+  WDL_TypedBuf<ComplexBin> spectrum;
+  TransformForward(padded, spectrum, 1);
+  WDL_TypedBuf<double> mags, phs;
+  DspUtils::SpectrumToPolar(mags, phs, spectrum);
+  if (magnitudes) magnitudes->Set(mags.Get(), mags.GetSize());
+  if (phases) phases->Set(phs.Get(), phs.GetSize());
+}
+
+void FftProcessObj16::HalfPolarSpectrumPadded(const WDL_TypedBuf<double>& samples,
+                                              WDL_TypedBuf<double>* magnitudes, WDL_TypedBuf<double>* phases)
+{
+  WDL_TypedBuf<double> padded;
+  padded.Set(samples.Get(), samples.GetSize());
+  DspUtils::ResizeZeroPadded(padded, NextPowerOfTwo(samples.GetSize()));
+  WDL_TypedBuf<ComplexBin> spectrum;
+  TransformForward(padded, spectrum, 1);
+  DspUtils::KeepFirstHalfSpectrum(spectrum);
+  WDL_TypedBuf<double> mags, phs;
+  DspUtils::SpectrumToPolar(mags, phs, spectrum);
+  if (magnitudes) magnitudes->Set(mags.Get(), mags.GetSize());
+  if (phases) phases->Set(phs.Get(), phs.GetSize());
+}
+
+void FftProcessObj16::SamplesToSpectrum(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<ComplexBin>& spectrum)
+{
+  TransformForward(samples, spectrum, 1);
+}
+
+void FftProcessObj16::SpectrumToSamples(const WDL_TypedBuf<ComplexBin>& spectrum, WDL_TypedBuf<double>& samples)
+{
+  TransformInverse(spectrum, samples, 1);
+}
+
+void FftProcessObj16::PolarToSamples(const WDL_TypedBuf<double>& magnitudes, const WDL_TypedBuf<double>& phases,
+                                     WDL_TypedBuf<double>& samples)
+{
+  samples.Resize(magnitudes.GetSize());
+  WDL_TypedBuf<ComplexBin> spectrum;
+  DspUtils::PolarToSpectrum(spectrum, magnitudes, phases);
+  TransformInverse(spectrum, samples, 1);
+}
+
+void FftProcessObj16::HalfPolarToSamples(const WDL_TypedBuf<double>& magnitudes,
+                                         const WDL_TypedBuf<double>& phases, WDL_TypedBuf<double>& samples)
+{
+  const int n = magnitudes.GetSize();
+  samples.Resize(2 * n);
+  WDL_TypedBuf<ComplexBin> spectrum;
+  DspUtils::PolarToSpectrum(spectrum, magnitudes, phases);
+  DspUtils::ResizeSpectrumZeroPadded(spectrum, 2 * n);
+  DspUtils::MirrorConjugateHalf(spectrum);
+  TransformInverse(spectrum, samples, 1);
+}
+
+void FftProcessObj16::InverseComplexSpectrum(const WDL_TypedBuf<ComplexBin>& spectrum,
+                                             WDL_TypedBuf<ComplexBin>& out)
+{
+  const int n = spectrum.GetSize();
+  if (!FftIsValidSize(unsigned(n > 0 ? n : 0)))
+  {
+    // Outside the transform's sizes: as many bins as given, all zero.
+    out.Resize(n > 0 ? n : 0);
+    if (n > 0) DspUtils::ZeroFillSpectrum(out);
+    return;
+  }
+  // Through a temporary, so that out may be the input.
+  WDL_TypedBuf<ComplexBin> t;
+  ComplexBin* p = t.Resize(n);
+  const int* slot = FftSlotRow(n);
+  for (int i = 0; i < n; ++i) p[slot[i]] = spectrum.Get()[i];
+  SplitRadixFft(p, unsigned(n), 1);
+  out.Set(p, n);
+}
+
+void FftProcessObj16::InverseRealSpectrum(const WDL_TypedBuf<double>& values, WDL_TypedBuf<double>& out, bool scale)
+{
+  const int n = values.GetSize();
+  if (!FftIsValidSize(unsigned(n > 0 ? n : 0)))
+  {
+    DspUtils::ResizeAndFill(out, n > 0 ? n : 0, 0.0);
+    return;
+  }
+  WDL_TypedBuf<ComplexBin> t;
+  ComplexBin* p = t.Resize(n);
+  const int* slot = FftSlotRow(n);
+  for (int i = 0; i < n; ++i) p[slot[i]] = ComplexBin{values.Get()[i], 0.0};
+  SplitRadixFft(p, unsigned(n), 1);
+  double* x = out.Resize(n);
+  const double inv = 1.0 / n;
+  for (int i = 0; i < n; ++i) x[i] = scale ? p[i].re * inv : p[i].re;
+}
+
+void FftProcessObj16::PowerCepstrum(const WDL_TypedBuf<double>& magnitudes, WDL_TypedBuf<double>& out)
+{
+  const int n = magnitudes.GetSize();
+  // The mirrored log power spectrum of 2n values: value n := 0, n + k := n - k.
+  WDL_TypedBuf<ComplexBin> bins;
+  ComplexBin* b = bins.Resize(2 * n);
+  if (!b)
+  {
+    out.Resize(0);
+    return;
+  }
+  const double* m = magnitudes.Get();
+  for (int i = 0; i < n; ++i) b[i] = ComplexBin{m[i], 0.0};
+  if (2 * n >= 4)
+  {
+    b[n] = ComplexBin{0.0, 0.0};
+    for (int k = 1; k < n; ++k) b[n + k] = b[n - k];
+  }
+  else
+  {
+    for (int i = n; i < 2 * n; ++i) b[i] = ComplexBin{0.0, 0.0};
+  }
+  for (int i = 0; i < 2 * n; ++i)
+  {
+    const double power = b[i].re * b[i].re;
+    b[i].re = power > 1e-15 ? std::log(power) : 0.0;
+  }
+
+  WDL_TypedBuf<ComplexBin> cepstrum;
+  InverseComplexSpectrum(bins, cepstrum);
+  double* x = out.Resize(n);
+  const ComplexBin* c = cepstrum.Get();
+  for (int i = 0; i < n; ++i)
+  {
+    const double magnitude = std::sqrt(c[i].re * c[i].re + c[i].im * c[i].im);
+    x[i] = magnitude * magnitude;
+  }
+}

@@ -1,0 +1,32 @@
+#include "dsp/ProcessObj.h"
+
+ProcessObj::ProcessObj(int bufferSize_) : bufferSize(bufferSize_) {}
+
+ProcessObj::~ProcessObj() {}
+
+void ProcessObj::Setup(int bufferSize_, int overlapping_, int oversampling_, double sampleRate_)
+{
+  if (bufferSize_ > 0) bufferSize = bufferSize_;
+  if (overlapping_ > 0) overlapping = overlapping_;
+  if (oversampling_ > 0) oversampling = oversampling_;
+  if (sampleRate_ > 0) sampleRate = int(sampleRate_);
+  Restart();
+}
+
+void ProcessObj::Restart() {}
+
+void ProcessObj::OnHostInput(WDL_TypedBuf<double>*, WDL_TypedBuf<double>*) {}
+
+void ProcessObj::OnFrame(WDL_TypedBuf<double>*, WDL_TypedBuf<double>*) {}
+
+void ProcessObj::OnWindowedFrame(WDL_TypedBuf<double>*, WDL_TypedBuf<double>*) {}
+
+void ProcessObj::OnSpectrum(WDL_TypedBuf<ComplexBin>*, WDL_TypedBuf<ComplexBin>*) {}
+
+void ProcessObj::OnInverseFrame(WDL_TypedBuf<double>*, WDL_TypedBuf<double>*) {}
+
+void ProcessObj::OnFrameToWindow(WDL_TypedBuf<double>*, WDL_TypedBuf<double>*) {}
+
+void ProcessObj::OnWindowedOutput(WDL_TypedBuf<double>*, WDL_TypedBuf<double>*) {}
+
+void ProcessObj::OnHopOutput(WDL_TypedBuf<double>*) {}

@@ -1,0 +1,323 @@
+#include "dsp/ProcessObjChannel.h"
+
+#include "dsp/DspUtils.h"
+#include "dsp/FftProcessObj16.h"
+#include "dsp/ProcessObj.h"
+#include "dsp/WindowShapes.h"
+
+#include <cstring>
+
+namespace
+{
+// Appends n samples to a buffer; the buffer's allocation grows only past its high mark.
+void AppendSamples(WDL_TypedBuf<double>& to, const double* from, int n)
+{
+  if (n <= 0) return;
+  int old = to.GetSize();
+  double* p = to.Resize(old + n);
+  if (p) std::memcpy(p + old, from, size_t(n) * sizeof(double));
+}
+
+// Divides by the overlap sum only when it is constant enough to be meaningful (the
+// overlap-sum routine reports -1 otherwise): a short frame keeps its window as it is.
+void DivideByOverlapSum(WDL_TypedBuf<double>& window, double sum)
+{
+  if (sum > 0.0) WindowShapes::DivideBy(window, sum);
+}
+} // namespace
+
+ProcessObjChannel::ProcessObjChannel(ProcessObj* processObj_, int bufferSize_)
+  : processObj(processObj_), bufferSize(bufferSize_), hop(bufferSize_), latency(bufferSize_),
+    remainingLatency(bufferSize_)
+{
+}
+
+ProcessObjChannel::~ProcessObjChannel() {}
+
+void ProcessObjChannel::Setup(int bufferSize_, int overlapping_, int oversampling_, double sampleRate_)
+{
+  bufferSize = bufferSize_;
+  overlapping = overlapping_;
+  oversampling = oversampling_;
+  sampleRate = sampleRate_;
+  latency = bufferSize;
+
+  // Working sizes, so that the hops of the steady state never grow a buffer: a frame of
+  // N x O, the accumulator of 2 x N x O, pending input of a frame plus a large block, and
+  // ready output of a hop plus a large block.
+  int n = bufferSize > 0 ? bufferSize : 0;
+  int padded = n * (oversampling > 1 ? oversampling : 1);
+  frame.Reserve(padded);
+  outputFrame.Reserve(padded);
+  spectrum.Reserve(padded);
+  mFftScratch.Reserve(padded);
+  overlapAdd.Reserve(2 * padded + n);
+  input.Reserve(2 * n + 4096);
+  readyOutput.Reserve(2 * n + 4096);
+  mHopScratch.Reserve(n);
+
+  Restart();
+}
+
+void ProcessObjChannel::Restart()
+{
+  const int n = bufferSize;
+  const int padded = n * oversampling;
+  // A hop of at least one sample, so that an overlap beyond the frame size cannot stall
+  // the engine's hop loop.
+  hop = overlapping >= 1 ? n / overlapping : n;
+  if (hop < 1) hop = 1;
+
+  BuildWindows(n, overlapping, analysisShape, synthesisShape, analysisWindow, synthesisWindow);
+
+  input.Resize(0);
+  DspUtils::ResizeAndFill(outputFrame, n, 0.0);
+  DspUtils::ResizeAndFill(overlapAdd, 2 * padded, 0.0);
+  readyOutput.Resize(0);
+  spectrum.Resize(padded);
+  DspUtils::ZeroFillSpectrum(spectrum);
+
+  if (processObj) processObj->Setup(n, overlapping, oversampling, sampleRate);
+
+  remainingLatency = latency;
+  starved = false;
+}
+
+void ProcessObjChannel::BuildWindows(int n, int v, int a, int s, WDL_TypedBuf<double>& analysis,
+                                     WDL_TypedBuf<double>& synthesis)
+{
+  double p = 1.0;
+  if (a == 2 || s == 2)
+  {
+    if (a == 2) a = 1;
+    if (s == 2) s = 1;
+    if (v >= 2) p = v * 0.25;
+  }
+
+  if (a == 1)
+    WindowShapes::HannPower(n, analysis, p);
+  else
+    WindowShapes::Constant(n, analysis, 1.0);
+
+  if (a == 1 && s == 1)
+  {
+    if (v >= 2)
+    {
+      // The product of the two windows is Hann^2p; the synthesis buffer holds it only
+      // long enough to measure its overlap sum (no temporary on a restart).
+      WindowShapes::HannPower(n, synthesis, 2.0 * p);
+      double sum = WindowShapes::OverlapSum(synthesis, v);
+      WindowShapes::HannPower(n, synthesis, p);
+      DivideByOverlapSum(synthesis, sum);
+    }
+    else
+    {
+      WindowShapes::HannPower(n, synthesis, p);
+    }
+  }
+  else if (a == 0 && s == 1)
+  {
+    WindowShapes::HannPower(n, synthesis, p);
+    DivideByOverlapSum(synthesis, WindowShapes::OverlapSum(synthesis, v));
+  }
+  else if (a == 1 && s == 0)
+  {
+    WindowShapes::Constant(n, synthesis, 1.0);
+    DivideByOverlapSum(analysis, WindowShapes::OverlapSum(analysis, v));
+  }
+  else if (a == 0 && s == 0)
+  {
+    WindowShapes::Constant(n, synthesis, 1.0);
+    DivideByOverlapSum(synthesis, WindowShapes::OverlapSum(synthesis, v));
+  }
+  else if (s == 1)
+  {
+    WindowShapes::HannPower(n, synthesis, p);
+  }
+  else
+  {
+    WindowShapes::Constant(n, synthesis, 1.0);
+  }
+}
+
+void ProcessObjChannel::CutFrame()
+{
+  if (input.GetSize() < bufferSize)
+  {
+    starved = true;
+    return;
+  }
+  starved = false;
+  frame.Set(input.Get(), bufferSize);
+  if (processObj) processObj->OnFrame(&frame, sideChain ? &sideChain->frame : nullptr);
+}
+
+void ProcessObjChannel::WindowFrame()
+{
+  if (starved) return;
+  if (windowsDirty)
+  {
+    BuildWindows(bufferSize, overlapping, analysisShape, synthesisShape, analysisWindow, synthesisWindow);
+    windowsDirty = false;
+  }
+  ApplyAnalysisWindow(frame);
+  if (processObj) processObj->OnWindowedFrame(&frame, sideChain ? &sideChain->frame : nullptr);
+}
+
+void ProcessObjChannel::AnalyseFrame()
+{
+  if (starved) return;
+  levelBefore = 0.0;
+  if (levelRestore) levelBefore = DspUtils::MeanAbs(frame);
+  if (oversampling >= 2) DspUtils::ResizeZeroPadded(frame, frame.GetSize() * oversampling);
+  if (bypassForward) return;
+  FftProcessObj16::TransformForward(frame, spectrum, oversampling, mFftScratch);
+}
+
+void ProcessObjChannel::ProcessSpectrum()
+{
+  if (starved || bypassForward) return;
+  if (processObj) processObj->OnSpectrum(&spectrum, sideChain ? &sideChain->spectrum : nullptr);
+}
+
+void ProcessObjChannel::SynthesiseFrame()
+{
+  if (starved) return;
+  if (bypassInverse)
+    outputFrame.Set(frame.Get(), frame.GetSize());
+  else
+    FftProcessObj16::TransformInverse(spectrum, outputFrame, oversampling, mFftScratch);
+  if (processObj) processObj->OnInverseFrame(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
+}
+
+void ProcessObjChannel::ShapeOutputFrame()
+{
+  if (starved) return;
+  if (levelRestore)
+  {
+    double m = DspUtils::MeanAbs(outputFrame);
+    double ratio = m > 0.0 ? levelBefore / m : 1.0;
+    if (overlapping >= 2) DspUtils::ScaleBy(outputFrame, ratio);
+  }
+  if (processObj) processObj->OnFrameToWindow(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
+  if (windowsDirty)
+  {
+    BuildWindows(bufferSize, overlapping, analysisShape, synthesisShape, analysisWindow, synthesisWindow);
+    windowsDirty = false;
+  }
+  // Only the first N samples; the padding beyond them (O > 1) stays as it is.
+  int n = bufferSize;
+  if (n > outputFrame.GetSize()) n = outputFrame.GetSize();
+  if (n > synthesisWindow.GetSize()) n = synthesisWindow.GetSize();
+  double* x = outputFrame.Get();
+  const double* w = synthesisWindow.Get();
+  for (int i = 0; i < n; ++i) x[i] *= w[i];
+}
+
+void ProcessObjChannel::OverlapAddFrame()
+{
+  if (starved) return;
+  if (processObj) processObj->OnWindowedOutput(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
+  const int n = bufferSize;
+  if (outputFrame.GetSize() >= n && n >= 1 && overlapAdd.GetSize() >= n)
+  {
+    double* acc = overlapAdd.Get();
+    const double* x = outputFrame.Get();
+    for (int i = 0; i < n; ++i) acc[i] += x[i];
+  }
+}
+
+void ProcessObjChannel::FinishHop()
+{
+  if (starved) return;
+  DropConsumedInput();
+  EmitHopOutput();
+}
+
+void ProcessObjChannel::DropConsumedInput()
+{
+  int count = input.GetSize();
+  if (count == hop)
+    input.Resize(0);
+  else if (count > hop)
+    DspUtils::DropFront(input, hop);
+}
+
+void ProcessObjChannel::EmitHopOutput()
+{
+  const int n = bufferSize;
+  if (overlapAdd.GetSize() < n) return;
+
+  int take = hop < overlapAdd.GetSize() ? hop : overlapAdd.GetSize();
+  mHopScratch.Set(overlapAdd.Get(), take);
+  if (processObj) processObj->OnHopOutput(&mHopScratch);
+  AppendSamples(readyOutput, mHopScratch.Get(), mHopScratch.GetSize());
+
+  int count = overlapAdd.GetSize();
+  if (count == hop)
+    overlapAdd.Resize(0);
+  else if (count > n)
+    DspUtils::DropFront(overlapAdd, hop);
+  DspUtils::ResizeZeroPadded(overlapAdd, overlapAdd.GetSize() + hop);
+}
+
+bool ProcessObjChannel::ReadOutput(WDL_TypedBuf<double>* out, int n)
+{
+  const int L = remainingLatency;
+  const int R = readyOutput.GetSize();
+  if (n < 0) n = 0;
+
+  if (L >= n)
+  {
+    if (out) DspUtils::ResizeAndFill(*out, n, 0.0);
+    remainingLatency = L - n;
+    return false;
+  }
+  if (L == 0 && R >= n)
+  {
+    if (out) out->Set(readyOutput.Get(), n);
+    DspUtils::DropFront(readyOutput, n);
+    return true;
+  }
+  if (!out) return false;
+
+  DspUtils::ResizeAndFill(*out, n, 0.0);
+  const int k = n - L;
+  if (R < k) return false;
+  std::memcpy(out->Get() + L, readyOutput.Get(), size_t(k) * sizeof(double));
+  DspUtils::DropFront(readyOutput, k);
+  remainingLatency = 0;
+  return true;
+}
+
+void ProcessObjChannel::TakeReadyOutput(WDL_TypedBuf<double>* out, int n)
+{
+  if (!out || n < 0 || readyOutput.GetSize() < n) return;
+  out->Set(readyOutput.Get(), n);
+  DspUtils::DropFront(readyOutput, n);
+}
+
+void ProcessObjChannel::AppendInput(const WDL_TypedBuf<double>& samples)
+{
+  AppendSamples(input, samples.Get(), samples.GetSize());
+}
+
+void ProcessObjChannel::ApplyAnalysisWindow(WDL_TypedBuf<double>& buffer) const
+{
+  int n = bufferSize;
+  if (n > buffer.GetSize()) n = buffer.GetSize();
+  if (n > analysisWindow.GetSize()) n = analysisWindow.GetSize();
+  double* x = buffer.Get();
+  const double* w = analysisWindow.Get();
+  for (int i = 0; i < n; ++i) x[i] *= w[i];
+}
+
+void ProcessObjChannel::ApplySynthesisWindow(WDL_TypedBuf<double>& buffer) const
+{
+  int n = bufferSize;
+  if (n > buffer.GetSize()) n = buffer.GetSize();
+  if (n > synthesisWindow.GetSize()) n = synthesisWindow.GetSize();
+  double* x = buffer.Get();
+  const double* w = synthesisWindow.Get();
+  for (int i = 0; i < n; ++i) x[i] *= w[i];
+}

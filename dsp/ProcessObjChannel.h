@@ -1,0 +1,105 @@
+// One channel of the FFT engine: accumulates its input, cuts a frame of N samples every
+// hop, windows it, transforms it, transforms the spectrum back, windows it again,
+// overlap-adds it and queues one hop of finished output, which is read out after a
+// latency of N samples (so output t is processed input t - N).
+//
+// The engine (FftProcessObj16) drives the hop steps over all channels in lock-step and
+// reads and writes the fields directly. Everything runs on the caller's thread (the
+// audio thread under the plug-in mutex); no step locks or, once the buffers have reached
+// their working size, allocates.
+#pragma once
+
+#include "dsp/DspTypes.h"
+
+class ProcessObj;
+
+class ProcessObjChannel
+{
+public:
+  // Does not set the channel up: the engine calls Setup right after construction.
+  ProcessObjChannel(ProcessObj* processObj, int bufferSize);
+  virtual ~ProcessObjChannel();
+
+  // Stores the values as given, rearms the latency to N, then Restart. Reserves the
+  // working buffers, so call it outside the audio loop's steady state.
+  virtual void Setup(int bufferSize, int overlapping, int oversampling, double sampleRate);
+  // Empties the channel and rearms its latency: N zeros come before the next sample.
+  virtual void Restart();
+
+  // The hop steps in engine order. Every step but CutFrame does nothing while starved.
+  void CutFrame();
+  void WindowFrame();
+  void AnalyseFrame();
+  void ProcessSpectrum();
+  void SynthesiseFrame();
+  void ShapeOutputFrame();
+  void OverlapAddFrame();
+  void FinishHop();
+  void DropConsumedInput();
+  void EmitHopOutput();
+
+  // One block of n output samples into out (which may be null). False when zeros were
+  // served in place of ready samples (within the latency, or too few ready).
+  bool ReadOutput(WDL_TypedBuf<double>* out, int n);
+  // When at least n samples are ready, out := the first n of them, which leave the queue.
+  void TakeReadyOutput(WDL_TypedBuf<double>* out, int n);
+
+  // Shape codes: 0 flat, 1 Hann, 2 Hann raised to the power overlapping / 4 (for both
+  // windows). The synthesis window is normalised so that analysis x synthesis overlap-adds
+  // to an average of 1.
+  static void BuildWindows(int bufferSize, int overlapping, int analysisShape, int synthesisShape,
+                           WDL_TypedBuf<double>& analysisWindow, WDL_TypedBuf<double>& synthesisWindow);
+
+  void LinkSideChain(ProcessObjChannel* channel) { sideChain = channel; }
+  ProcessObjChannel* SideChain() const { return sideChain; }
+  void SetProcessObj(ProcessObj* obj) { processObj = obj; }
+  ProcessObj* GetProcessObj() const { return processObj; }
+  void SelectAnalysisWindow(int shape) { analysisShape = shape; windowsDirty = true; }
+  void SelectSynthesisWindow(int shape) { synthesisShape = shape; windowsDirty = true; }
+  void EnableLevelRestore(bool on) { levelRestore = on; }
+  void BypassForwardFft(bool on) { bypassForward = on; }
+  void BypassInverseFft(bool on) { bypassInverse = on; }
+  bool HasFullFrame() const { return input.GetSize() >= bufferSize; }
+  void AppendInput(const WDL_TypedBuf<double>& samples);
+  WDL_TypedBuf<double>* InputBuffer() { return &input; }
+  WDL_TypedBuf<ComplexBin>* SpectrumBuffer() { return &spectrum; }
+  WDL_TypedBuf<double>* OutputFrameBuffer() { return &outputFrame; }
+  bool IsStarved() const { return starved; }
+  // Multiply a buffer of N samples by the window, sample by sample.
+  void ApplyAnalysisWindow(WDL_TypedBuf<double>& buffer) const;
+  void ApplySynthesisWindow(WDL_TypedBuf<double>& buffer) const;
+  void OverrideLatency(int samples) { latency = remainingLatency = samples; }
+  // The block size does not change the result.
+  int ReportLatency(int blockSize) const { (void)blockSize; return latency; }
+
+  ProcessObj* processObj;            // not owned; may be null
+  int bufferSize;                    // N
+  int overlapping = 1;               // V
+  double sampleRate = 44100.0;       // handed to the ProcessObj only
+  int oversampling = 1;              // O, the zero-padding factor
+  int analysisShape = 0;
+  int synthesisShape = 0;
+  WDL_TypedBuf<double> analysisWindow;  // N values
+  WDL_TypedBuf<double> synthesisWindow; // N values
+  bool levelRestore = false;  // rescale every output frame to the level of its input frame
+  bool bypassForward = false; // no forward transform, no per-channel spectral hook
+  bool bypassInverse = false; // the output frame is the windowed frame itself
+  int hop;                    // samples consumed and emitted per hop, N / V
+  WDL_TypedBuf<double> input;       // appended by the engine, not yet consumed
+  WDL_TypedBuf<double> outputFrame; // after the inverse transform, then windowed
+  WDL_TypedBuf<double> overlapAdd;  // 2 x N x O samples after a restart
+  WDL_TypedBuf<double> readyOutput; // finished samples waiting to be read
+  WDL_TypedBuf<double> frame;       // cut from the input, windowed in place, padded to N x O
+  WDL_TypedBuf<ComplexBin> spectrum; // N x O bins, natural order
+  double levelBefore = 0.0;   // mean absolute value of the windowed frame (level restore)
+  bool windowsDirty = true;   // rebuild the windows before their next use in a hop
+  int latency;                // zeros served after each restart
+  int remainingLatency;       // zeros still to serve
+  bool starved = false;       // input shorter than N when this hop started: idle for the hop
+  ProcessObjChannel* sideChain = nullptr; // not owned; set by the engine
+
+private:
+  // Scratch kept across hops so that the transforms and the hop output allocate nothing.
+  WDL_TypedBuf<ComplexBin> mFftScratch;
+  WDL_TypedBuf<double> mHopScratch;
+};
