@@ -1,0 +1,548 @@
+#include "dsp/Fft.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+
+// Entries per twiddle table; the first six are doubled (whole quadrant of sizes 16 to
+// 512), the last six plain (one octant of sizes 1024 to 32768).
+constexpr int kEntries[kFftTwiddleTableCount] = {3, 7, 15, 31, 63, 127, 127, 255, 511, 1023, 2047, 4095};
+
+ComplexBin gTw16[3], gTw32[7], gTw64[15], gTw128[31], gTw256[63], gTw512[127];
+ComplexBin gTw1024[127], gTw2048[255], gTw4096[511], gTw8192[1023], gTw16384[2047], gTw32768[4095];
+int gSlots[kFftSlotTableSize];
+std::once_flag gTablesOnce;
+
+// cos(pi/4) and (cos, sin)(pi/8), read from the first table once it is filled.
+inline double Sqrt2Half() { return gTw16[1].re; }
+} // namespace
+
+const ComplexBin* const FftTwiddleTables[kFftTwiddleTableCount] = {
+  gTw16, gTw32, gTw64, gTw128, gTw256, gTw512, gTw1024, gTw2048, gTw4096, gTw8192, gTw16384, gTw32768};
+const int FftTwiddleTableEntries[kFftTwiddleTableCount] = {3, 7, 15, 31, 63, 127, 127, 255, 511, 1023, 2047, 4095};
+const int* const FftSlotTable = gSlots;
+std::atomic<bool> gFftTablesReady{false};
+
+void FftMakeTwiddles(ComplexBin* table, const ComplexBin* previous, int count, bool doubled)
+{
+  if (!table || count <= 0) return;
+  double step = (kPi / 4.0) / (count + 1);
+  if (doubled) step *= 2.0;
+  for (int k = 0; k < count; k++)
+  {
+    if ((k & 1) && previous)
+      table[k] = previous[k >> 1]; // the same angle: identical values in both tables
+    else
+      table[k] = ComplexBin{std::cos((k + 1) * step), std::sin((k + 1) * step)};
+  }
+}
+
+unsigned FftScrambledIndex(unsigned i, unsigned n)
+{
+  if (n < 3) return i;
+  if (i < n / 2) return 2u * FftScrambledIndex(i, n / 2);
+  const unsigned j = i - n / 2;
+  if (j < n / 4) return 4u * FftScrambledIndex(j, n / 4) + 1u;
+  return (4u * FftScrambledIndex(j - n / 4, n / 4) - 1u) & (n - 1u);
+}
+
+static void BuildTables()
+{
+  const ComplexBin* previous = nullptr;
+  for (int t = 0; t < kFftTwiddleTableCount; t++)
+  {
+    ComplexBin* table = const_cast<ComplexBin*>(FftTwiddleTables[t]);
+    FftMakeTwiddles(table, previous, kEntries[t], t < 6);
+    previous = table;
+  }
+  for (unsigned n = 2; n <= kFftMaxSize; n *= 2)
+  {
+    int* row = gSlots + (n - 2);
+    row[0] = 0;
+    for (unsigned i = 1; i < n; i++) row[n - FftScrambledIndex(i, n)] = int(i);
+  }
+  gFftTablesReady.store(true, std::memory_order_release);
+}
+
+void FftPrepareTables()
+{
+  if (gFftTablesReady.load(std::memory_order_acquire)) return;
+  std::call_once(gTablesOnce, BuildTables);
+}
+
+const int* FftSlotRow(int n)
+{
+  if (n < 0 || !FftIsValidSize(unsigned(n))) return nullptr;
+  FftPrepareTables();
+  return gSlots + (n - 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Butterflies. Forward (decimation in frequency) on a = x[k], b = x[k + q], c = x[k + 2q],
+// d = x[k + 3q] with q = n/4 and w = e^(i theta), theta = 2 pi k / n:
+//   x[k] = a + c, x[k + q] = b + d,
+//   x[k + 2q] = ((a - c) + i(b - d)) w, x[k + 3q] = ((a - c) - i(b - d)) conj(w).
+// Inverse (decimation in time), the exact transpose:
+//   P = x[k + 2q] conj(w), Q = x[k + 3q] w,
+//   x[k] = a + (P + Q), x[k + 2q] = a - (P + Q), x[k + q] = b - i(P - Q), x[k + 3q] = b + i(P - Q).
+
+namespace
+{
+inline void ButterflyForward(ComplexBin* x, unsigned k, unsigned q, double wr, double wi)
+{
+  ComplexBin* p0 = x + k;
+  ComplexBin* p1 = p0 + q;
+  ComplexBin* p2 = p1 + q;
+  ComplexBin* p3 = p2 + q;
+  const double ar = p0->re, ai = p0->im, br = p1->re, bi = p1->im;
+  const double cr = p2->re, ci = p2->im, dr = p3->re, di = p3->im;
+  p0->re = ar + cr;
+  p0->im = ai + ci;
+  p1->re = br + dr;
+  p1->im = bi + di;
+  const double er = ar - cr, ei = ai - ci; // a - c
+  const double fr = br - dr, fi = bi - di; // b - d
+  const double ur = er - fi, ui = ei + fr; // (a - c) + i(b - d)
+  const double vr = er + fi, vi = ei - fr; // (a - c) - i(b - d)
+  p2->re = ur * wr - ui * wi;
+  p2->im = ur * wi + ui * wr;
+  p3->re = vr * wr + vi * wi;
+  p3->im = vi * wr - vr * wi;
+}
+
+inline void ButterflyInverse(ComplexBin* x, unsigned k, unsigned q, double wr, double wi)
+{
+  ComplexBin* p0 = x + k;
+  ComplexBin* p1 = p0 + q;
+  ComplexBin* p2 = p1 + q;
+  ComplexBin* p3 = p2 + q;
+  const double cr = p2->re, ci = p2->im, dr = p3->re, di = p3->im;
+  const double pr = cr * wr + ci * wi, pi = ci * wr - cr * wi; // c conj(w)
+  const double qr = dr * wr - di * wi, qi = dr * wi + di * wr; // d w
+  const double sr = pr + qr, si = pi + qi;                     // P + Q
+  const double tr = pr - qr, ti = pi - qi;                     // P - Q
+  const double ar = p0->re, ai = p0->im, br = p1->re, bi = p1->im;
+  p0->re = ar + sr;
+  p0->im = ai + si;
+  p2->re = ar - sr;
+  p2->im = ai - si;
+  p1->re = br + ti; // b - i(P - Q)
+  p1->im = bi - tr;
+  p3->re = br - ti; // b + i(P - Q)
+  p3->im = bi + tr;
+}
+
+// Butterflies without a twiddle (k = 0).
+inline void ButterflyForward0(ComplexBin* x, unsigned q)
+{
+  ComplexBin* p0 = x;
+  ComplexBin* p1 = p0 + q;
+  ComplexBin* p2 = p1 + q;
+  ComplexBin* p3 = p2 + q;
+  const double ar = p0->re, ai = p0->im, br = p1->re, bi = p1->im;
+  const double cr = p2->re, ci = p2->im, dr = p3->re, di = p3->im;
+  p0->re = ar + cr;
+  p0->im = ai + ci;
+  p1->re = br + dr;
+  p1->im = bi + di;
+  const double er = ar - cr, ei = ai - ci;
+  const double fr = br - dr, fi = bi - di;
+  p2->re = er - fi;
+  p2->im = ei + fr;
+  p3->re = er + fi;
+  p3->im = ei - fr;
+}
+
+inline void ButterflyInverse0(ComplexBin* x, unsigned q)
+{
+  ComplexBin* p0 = x;
+  ComplexBin* p1 = p0 + q;
+  ComplexBin* p2 = p1 + q;
+  ComplexBin* p3 = p2 + q;
+  const double pr = p2->re, pi = p2->im, qr = p3->re, qi = p3->im;
+  const double sr = pr + qr, si = pi + qi;
+  const double tr = pr - qr, ti = pi - qi;
+  const double ar = p0->re, ai = p0->im, br = p1->re, bi = p1->im;
+  p0->re = ar + sr;
+  p0->im = ai + si;
+  p2->re = ar - sr;
+  p2->im = ai - si;
+  p1->re = br + ti;
+  p1->im = bi - tr;
+  p3->re = br - ti;
+  p3->im = bi + tr;
+}
+
+inline void Fft2(ComplexBin* x)
+{
+  const double ar = x[0].re, ai = x[0].im, br = x[1].re, bi = x[1].im;
+  x[0].re = ar + br;
+  x[0].im = ai + bi;
+  x[1].re = ar - br;
+  x[1].im = ai - bi;
+}
+
+inline void FftForward4(ComplexBin* x)
+{
+  ButterflyForward0(x, 1);
+  Fft2(x);
+}
+
+inline void FftInverse4(ComplexBin* x)
+{
+  Fft2(x);
+  ButterflyInverse0(x, 1);
+}
+
+void FftForward8(ComplexBin* x)
+{
+  const double h = Sqrt2Half();
+  ButterflyForward0(x, 2);
+  ButterflyForward(x, 1, 2, h, h);
+  FftForward4(x);
+  Fft2(x + 4);
+  Fft2(x + 6);
+}
+
+void FftInverse8(ComplexBin* x)
+{
+  const double h = Sqrt2Half();
+  FftInverse4(x);
+  Fft2(x + 4);
+  Fft2(x + 6);
+  ButterflyInverse0(x, 2);
+  ButterflyInverse(x, 1, 2, h, h);
+}
+
+void FftForward16(ComplexBin* x)
+{
+  const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
+  ButterflyForward0(x, 4);
+  ButterflyForward(x, 1, 4, c, s);
+  ButterflyForward(x, 2, 4, h, h);
+  ButterflyForward(x, 3, 4, s, c);
+  FftForward8(x);
+  FftForward4(x + 8);
+  FftForward4(x + 12);
+}
+
+void FftInverse16(ComplexBin* x)
+{
+  const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
+  FftInverse8(x);
+  FftInverse4(x + 8);
+  FftInverse4(x + 12);
+  ButterflyInverse0(x, 4);
+  ButterflyInverse(x, 1, 4, c, s);
+  ButterflyInverse(x, 2, 4, h, h);
+  ButterflyInverse(x, 3, 4, s, c);
+}
+
+// Combining steps of sizes 32 to 512: q = n/4 = 2 * count values of k, k >= 1 taking entry
+// k - 1 of the doubled table; two values of k per pass.
+void FftCombineForward(ComplexBin* x, const ComplexBin* w, unsigned count)
+{
+  const unsigned q = 2 * count;
+  ButterflyForward0(x, q);
+  ButterflyForward(x, 1, q, w[0].re, w[0].im);
+  for (unsigned k = 2; k < q; k += 2)
+  {
+    ButterflyForward(x, k, q, w[k - 1].re, w[k - 1].im);
+    ButterflyForward(x, k + 1, q, w[k].re, w[k].im);
+  }
+}
+
+void FftCombineInverse(ComplexBin* x, const ComplexBin* w, unsigned count)
+{
+  const unsigned q = 2 * count;
+  ButterflyInverse0(x, q);
+  ButterflyInverse(x, 1, q, w[0].re, w[0].im);
+  for (unsigned k = 2; k < q; k += 2)
+  {
+    ButterflyInverse(x, k, q, w[k - 1].re, w[k - 1].im);
+    ButterflyInverse(x, k + 1, q, w[k].re, w[k].im);
+  }
+}
+
+// Combining steps of sizes 1024 up from an octant table: k = 0 and k = n/8 apart, k and
+// n/4 - k sharing entry k - 1 with cosine and sine exchanged.
+void FftCombineForwardOctant(ComplexBin* x, const ComplexBin* w, unsigned count)
+{
+  const unsigned q = 2 * count;
+  const double h = Sqrt2Half();
+  ButterflyForward0(x, q);
+  ButterflyForward(x, count, q, h, h);
+  for (unsigned k = 1; k < count; k++)
+  {
+    const double c = w[k - 1].re, s = w[k - 1].im;
+    ButterflyForward(x, k, q, c, s);
+    ButterflyForward(x, q - k, q, s, c);
+  }
+}
+
+void FftCombineInverseOctant(ComplexBin* x, const ComplexBin* w, unsigned count)
+{
+  const unsigned q = 2 * count;
+  const double h = Sqrt2Half();
+  ButterflyInverse0(x, q);
+  ButterflyInverse(x, count, q, h, h);
+  for (unsigned k = 1; k < count; k++)
+  {
+    const double c = w[k - 1].re, s = w[k - 1].im;
+    ButterflyInverse(x, k, q, c, s);
+    ButterflyInverse(x, q - k, q, s, c);
+  }
+}
+
+// The fixed family of passes: each combines its size and calls the passes of n/2 and n/4.
+#define VORANDEL_FFT_PASS(N, HALF, QUARTER, COMBINE, TABLE)                                \
+  void FftForward##N(ComplexBin* x)                                                         \
+  {                                                                                         \
+    FftCombineForward##COMBINE(x, TABLE, N / 8);                                            \
+    FftForward##HALF(x);                                                                    \
+    FftForward##QUARTER(x + N / 2);                                                         \
+    FftForward##QUARTER(x + 3 * N / 4);                                                     \
+  }                                                                                         \
+  void FftInverse##N(ComplexBin* x)                                                         \
+  {                                                                                         \
+    FftInverse##HALF(x);                                                                    \
+    FftInverse##QUARTER(x + N / 2);                                                         \
+    FftInverse##QUARTER(x + 3 * N / 4);                                                     \
+    FftCombineInverse##COMBINE(x, TABLE, N / 8);                                            \
+  }
+
+VORANDEL_FFT_PASS(32, 16, 8, , gTw32)
+VORANDEL_FFT_PASS(64, 32, 16, , gTw64)
+VORANDEL_FFT_PASS(128, 64, 32, , gTw128)
+VORANDEL_FFT_PASS(256, 128, 64, , gTw256)
+VORANDEL_FFT_PASS(512, 256, 128, , gTw512)
+VORANDEL_FFT_PASS(1024, 512, 256, Octant, gTw1024)
+VORANDEL_FFT_PASS(2048, 1024, 512, Octant, gTw2048)
+VORANDEL_FFT_PASS(4096, 2048, 1024, Octant, gTw4096)
+VORANDEL_FFT_PASS(8192, 4096, 2048, Octant, gTw8192)
+VORANDEL_FFT_PASS(16384, 8192, 4096, Octant, gTw16384)
+#undef VORANDEL_FFT_PASS
+} // namespace
+
+void SplitRadixFft(ComplexBin* values, unsigned n, int inverse)
+{
+  if (!values || !FftIsValidSize(n)) return;
+  FftPrepareTables();
+  ComplexBin* x = values;
+  if (!inverse)
+  {
+    switch (n)
+    {
+      case 2: Fft2(x); break;
+      case 4: FftForward4(x); break;
+      case 8: FftForward8(x); break;
+      case 16: FftForward16(x); break;
+      case 32: FftForward32(x); break;
+      case 64: FftForward64(x); break;
+      case 128: FftForward128(x); break;
+      case 256: FftForward256(x); break;
+      case 512: FftForward512(x); break;
+      case 1024: FftForward1024(x); break;
+      case 2048: FftForward2048(x); break;
+      case 4096: FftForward4096(x); break;
+      case 8192: FftForward8192(x); break;
+      case 16384: FftForward16384(x); break;
+      case 32768:
+        FftCombineForwardOctant(x, gTw32768, 4096);
+        FftForward16384(x);
+        FftForward8192(x + 16384);
+        FftForward8192(x + 24576);
+        break;
+      default: break;
+    }
+  }
+  else
+  {
+    switch (n)
+    {
+      case 2: Fft2(x); break;
+      case 4: FftInverse4(x); break;
+      case 8: FftInverse8(x); break;
+      case 16: FftInverse16(x); break;
+      case 32: FftInverse32(x); break;
+      case 64: FftInverse64(x); break;
+      case 128: FftInverse128(x); break;
+      case 256: FftInverse256(x); break;
+      case 512: FftInverse512(x); break;
+      case 1024: FftInverse1024(x); break;
+      case 2048: FftInverse2048(x); break;
+      case 4096: FftInverse4096(x); break;
+      case 8192: FftInverse8192(x); break;
+      case 16384: FftInverse16384(x); break;
+      case 32768:
+        FftInverse16384(x);
+        FftInverse8192(x + 16384);
+        FftInverse8192(x + 24576);
+        FftCombineInverseOctant(x, gTw32768, 4096);
+        break;
+      default: break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Real transform: n real samples as n/2 complex values z[m] = x[2m] + i x[2m+1].
+
+namespace
+{
+// e^(i 2 pi k / n) for 0 < k <= n/4, from the table that serves size n.
+inline void RealTwiddle(unsigned n, unsigned k, double& wr, double& wi)
+{
+  const unsigned q = n / 4;
+  if (k == q)
+  {
+    wr = 0.0;
+    wi = 1.0;
+    return;
+  }
+  if (n == 8) // k = 1
+  {
+    wr = wi = Sqrt2Half();
+    return;
+  }
+  unsigned bits = 0;
+  while ((1u << bits) < n) bits++;
+  const ComplexBin* table = FftTwiddleTables[bits - 4];
+  if (n <= 512)
+  {
+    wr = table[k - 1].re;
+    wi = table[k - 1].im;
+    return;
+  }
+  const unsigned octant = n / 8;
+  if (k < octant)
+  {
+    wr = table[k - 1].re;
+    wi = table[k - 1].im;
+  }
+  else if (k == octant)
+  {
+    wr = wi = Sqrt2Half();
+  }
+  else
+  {
+    wr = table[q - k - 1].im;
+    wi = table[q - k - 1].re;
+  }
+}
+
+// Forward: Z (size h = n/2, slot order) -> twice the real DFT, bins 0 and n/2 packed in
+// element 0. Inverse: the reverse, so that the inverse of the forward of x is 2n x.
+void FftRealSplit(ComplexBin* z, unsigned n, bool inverse)
+{
+  const unsigned h = n / 2;
+  const int* row = gSlots + (h - 2);
+  const double z0r = z[0].re, z0i = z[0].im;
+  if (!inverse)
+  {
+    z[0].re = 2.0 * (z0r + z0i);
+    z[0].im = 2.0 * (z0r - z0i);
+  }
+  else
+  {
+    z[0].re = z0r + z0i;
+    z[0].im = z0r - z0i;
+  }
+  for (unsigned k = 1; k <= h / 2; k++)
+  {
+    double wr, wi;
+    RealTwiddle(n, k, wr, wi);
+    ComplexBin* p = z + row[k];
+    ComplexBin* m = z + row[h - k];
+    const double pr = p->re, pi = p->im, mr = m->re, mi = m->im;
+    const double sr = pr + mr, si = pi - mi; // p + conj(m)
+    const double dr = pr - mr, di = pi + mi; // p - conj(m)
+    if (!inverse)
+    {
+      // X[k] = S - i conj(w) D, X[h-k] = conj(S) - i conj(conj(w) D)
+      const double gr = dr * wr + di * wi, gi = di * wr - dr * wi; // conj(w) D
+      p->re = sr + gi;
+      p->im = si - gr;
+      if (m != p)
+      {
+        m->re = sr - gi;
+        m->im = -si - gr;
+      }
+    }
+    else
+    {
+      // Z[k] = S + i w D, Z[h-k] = conj(S) + i conj(w D)
+      const double gr = dr * wr - di * wi, gi = dr * wi + di * wr; // w D
+      p->re = sr - gi;
+      p->im = si + gr;
+      if (m != p)
+      {
+        m->re = sr + gi;
+        m->im = -si + gr;
+      }
+    }
+  }
+}
+} // namespace
+
+void RealSplitRadixFft(ComplexBin* values, unsigned n, int inverse)
+{
+  if (!values || !FftIsValidSize(n)) return;
+  FftPrepareTables();
+  if (n == 2)
+  {
+    const double p = values[0].re, q = values[0].im;
+    const double scale = inverse ? 1.0 : 2.0;
+    values[0].re = scale * (p + q);
+    values[0].im = scale * (p - q);
+    return;
+  }
+  if (!inverse)
+  {
+    SplitRadixFft(values, n / 2, 0);
+    FftRealSplit(values, n, false);
+  }
+  else
+  {
+    FftRealSplit(values, n, true);
+    SplitRadixFft(values, n / 2, 1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+
+void FftComplexMultiply(ComplexBin* values, const ComplexBin* factors, int n)
+{
+  if (!values || !factors || n < 2 || (n & 1)) return;
+  for (int i = 0; i < n; i++)
+  {
+    const double ar = values[i].re, ai = values[i].im, br = factors[i].re, bi = factors[i].im;
+    values[i].re = ar * br - ai * bi;
+    values[i].im = ar * bi + ai * br;
+  }
+}
+
+void FftComplexMultiply(ComplexBin* out, const ComplexBin* a, const ComplexBin* b, int n)
+{
+  if (!out || !a || !b || n < 2 || (n & 1)) return;
+  for (int i = 0; i < n; i++)
+  {
+    const double ar = a[i].re, ai = a[i].im, br = b[i].re, bi = b[i].im;
+    out[i].re = ar * br - ai * bi;
+    out[i].im = ar * bi + ai * br;
+  }
+}
+
+void FftComplexMultiplyAdd(ComplexBin* out, const ComplexBin* a, const ComplexBin* b, int n)
+{
+  if (!out || !a || !b || n < 2 || (n & 1)) return;
+  for (int i = 0; i < n; i++)
+  {
+    const double ar = a[i].re, ai = a[i].im, br = b[i].re, bi = b[i].im;
+    out[i].re = out[i].re + (ar * br - ai * bi);
+    out[i].im = out[i].im + (ar * bi + ai * br);
+  }
+}
