@@ -3,6 +3,11 @@
 #include <cmath>
 #include <mutex>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORANDEL_FFT_AVX 1
+#endif
+
 namespace
 {
 constexpr double kPi = 3.141592653589793;
@@ -15,6 +20,9 @@ ComplexBin gTw16[3], gTw32[7], gTw64[15], gTw128[31], gTw256[63], gTw512[127];
 ComplexBin gTw1024[127], gTw2048[255], gTw4096[511], gTw8192[1023], gTw16384[2047], gTw32768[4095];
 int gSlots[kFftSlotTableSize];
 std::once_flag gTablesOnce;
+// Chosen once with the tables: the combining loops run two values of k per AVX register
+// when the processor has it. Both paths do the same operations in the same order.
+bool gUseAvx = false;
 
 // cos(pi/4) and (cos, sin)(pi/8), read from the first table once it is filled.
 inline double Sqrt2Half() { return gTw16[1].re; }
@@ -64,6 +72,9 @@ static void BuildTables()
     row[0] = 0;
     for (unsigned i = 1; i < n; i++) row[n - FftScrambledIndex(i, n)] = int(i);
   }
+#if VORANDEL_FFT_AVX
+  gUseAvx = __builtin_cpu_supports("avx");
+#endif
   gFftTablesReady.store(true, std::memory_order_release);
 }
 
@@ -71,6 +82,18 @@ void FftPrepareTables()
 {
   if (gFftTablesReady.load(std::memory_order_acquire)) return;
   std::call_once(gTablesOnce, BuildTables);
+}
+
+bool FftSelectVectorPath(bool useAvx)
+{
+  FftPrepareTables();
+  const bool was = gUseAvx;
+#if VORANDEL_FFT_AVX
+  gUseAvx = useAvx && __builtin_cpu_supports("avx");
+#else
+  (void)useAvx;
+#endif
+  return was;
 }
 
 const int* FftSlotRow(int n)
@@ -241,6 +264,99 @@ void FftInverse16(ComplexBin* x)
   ButterflyInverse(x, 3, 4, s, c);
 }
 
+#if VORANDEL_FFT_AVX
+// Two consecutive values of k, k + 1 (one register holds two bins), with their twiddles
+// in w = (cos k, sin k, cos k+1, sin k+1). Same arithmetic as ButterflyForward/Inverse.
+__attribute__((target("avx"))) inline void ButterflyForwardPair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
+{
+  double* p0 = &x[k].re;
+  double* p1 = &x[k + q].re;
+  double* p2 = &x[k + 2 * q].re;
+  double* p3 = &x[k + 3 * q].re;
+  const __m256d signEven = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+  const __m256d signOdd = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  const __m256d a = _mm256_loadu_pd(p0), b = _mm256_loadu_pd(p1);
+  const __m256d c = _mm256_loadu_pd(p2), d = _mm256_loadu_pd(p3);
+  _mm256_storeu_pd(p0, _mm256_add_pd(a, c));
+  _mm256_storeu_pd(p1, _mm256_add_pd(b, d));
+  const __m256d e = _mm256_sub_pd(a, c);
+  const __m256d f = _mm256_sub_pd(b, d);
+  const __m256d fi = _mm256_xor_pd(_mm256_permute_pd(f, 0x5), signEven); // i(b - d)
+  const __m256d u = _mm256_add_pd(e, fi);
+  const __m256d v = _mm256_sub_pd(e, fi);
+  const __m256d wr = _mm256_movedup_pd(w);
+  const __m256d wi = _mm256_permute_pd(w, 0xF);
+  const __m256d uw = _mm256_addsub_pd(_mm256_mul_pd(u, wr), _mm256_mul_pd(_mm256_permute_pd(u, 0x5), wi));
+  const __m256d vt = _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(v, 0x5), wi), signOdd);
+  _mm256_storeu_pd(p2, uw);
+  _mm256_storeu_pd(p3, _mm256_add_pd(_mm256_mul_pd(v, wr), vt));
+}
+
+__attribute__((target("avx"))) inline void ButterflyInversePair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
+{
+  double* p0 = &x[k].re;
+  double* p1 = &x[k + q].re;
+  double* p2 = &x[k + 2 * q].re;
+  double* p3 = &x[k + 3 * q].re;
+  const __m256d signEven = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+  const __m256d signOdd = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  const __m256d c = _mm256_loadu_pd(p2), d = _mm256_loadu_pd(p3);
+  const __m256d wr = _mm256_movedup_pd(w);
+  const __m256d wi = _mm256_permute_pd(w, 0xF);
+  // P = c conj(w), Q = d w
+  const __m256d pt = _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(c, 0x5), wi), signOdd);
+  const __m256d pp = _mm256_add_pd(_mm256_mul_pd(c, wr), pt);
+  const __m256d qq = _mm256_addsub_pd(_mm256_mul_pd(d, wr), _mm256_mul_pd(_mm256_permute_pd(d, 0x5), wi));
+  const __m256d s = _mm256_add_pd(pp, qq);
+  const __m256d t = _mm256_sub_pd(pp, qq);
+  const __m256d ti = _mm256_xor_pd(_mm256_permute_pd(t, 0x5), signEven); // i(P - Q)
+  const __m256d a = _mm256_loadu_pd(p0), b = _mm256_loadu_pd(p1);
+  _mm256_storeu_pd(p0, _mm256_add_pd(a, s));
+  _mm256_storeu_pd(p2, _mm256_sub_pd(a, s));
+  _mm256_storeu_pd(p1, _mm256_sub_pd(b, ti));
+  _mm256_storeu_pd(p3, _mm256_add_pd(b, ti));
+}
+
+// (w[k-1], w[k]) -> the exchanged factors of q - k - 1 and q - k: (sin k, cos k, sin k-1, cos k-1).
+__attribute__((target("avx"))) inline __m256d MirrorTwiddles(__m256d w)
+{
+  return _mm256_permute_pd(_mm256_permute2f128_pd(w, w, 0x1), 0x5);
+}
+
+__attribute__((target("avx"))) void CombineForwardAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
+{
+  for (unsigned k = 2; k < q; k += 2) ButterflyForwardPair(x, k, q, _mm256_loadu_pd(&w[k - 1].re));
+}
+
+__attribute__((target("avx"))) void CombineInverseAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
+{
+  for (unsigned k = 2; k < q; k += 2) ButterflyInversePair(x, k, q, _mm256_loadu_pd(&w[k - 1].re));
+}
+
+// k, k + 1 and their mirrors q - k - 1, q - k for k = 1, 3, .., count - 3.
+__attribute__((target("avx"))) void CombineForwardOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
+{
+  const unsigned q = 2 * count;
+  for (unsigned k = 1; k + 2 < count; k += 2)
+  {
+    const __m256d tw = _mm256_loadu_pd(&w[k - 1].re);
+    ButterflyForwardPair(x, k, q, tw);
+    ButterflyForwardPair(x, q - k - 1, q, MirrorTwiddles(tw));
+  }
+}
+
+__attribute__((target("avx"))) void CombineInverseOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
+{
+  const unsigned q = 2 * count;
+  for (unsigned k = 1; k + 2 < count; k += 2)
+  {
+    const __m256d tw = _mm256_loadu_pd(&w[k - 1].re);
+    ButterflyInversePair(x, k, q, tw);
+    ButterflyInversePair(x, q - k - 1, q, MirrorTwiddles(tw));
+  }
+}
+#endif
+
 // Combining steps of sizes 32 to 512: q = n/4 = 2 * count values of k, k >= 1 taking entry
 // k - 1 of the doubled table; two values of k per pass.
 void FftCombineForward(ComplexBin* x, const ComplexBin* w, unsigned count)
@@ -248,6 +364,13 @@ void FftCombineForward(ComplexBin* x, const ComplexBin* w, unsigned count)
   const unsigned q = 2 * count;
   ButterflyForward0(x, q);
   ButterflyForward(x, 1, q, w[0].re, w[0].im);
+#if VORANDEL_FFT_AVX
+  if (gUseAvx)
+  {
+    CombineForwardAvx(x, w, q);
+    return;
+  }
+#endif
   for (unsigned k = 2; k < q; k += 2)
   {
     ButterflyForward(x, k, q, w[k - 1].re, w[k - 1].im);
@@ -260,6 +383,13 @@ void FftCombineInverse(ComplexBin* x, const ComplexBin* w, unsigned count)
   const unsigned q = 2 * count;
   ButterflyInverse0(x, q);
   ButterflyInverse(x, 1, q, w[0].re, w[0].im);
+#if VORANDEL_FFT_AVX
+  if (gUseAvx)
+  {
+    CombineInverseAvx(x, w, q);
+    return;
+  }
+#endif
   for (unsigned k = 2; k < q; k += 2)
   {
     ButterflyInverse(x, k, q, w[k - 1].re, w[k - 1].im);
@@ -275,7 +405,15 @@ void FftCombineForwardOctant(ComplexBin* x, const ComplexBin* w, unsigned count)
   const double h = Sqrt2Half();
   ButterflyForward0(x, q);
   ButterflyForward(x, count, q, h, h);
-  for (unsigned k = 1; k < count; k++)
+  unsigned first = 1;
+#if VORANDEL_FFT_AVX
+  if (gUseAvx)
+  {
+    CombineForwardOctantAvx(x, w, count);
+    first = count - 1; // the odd one left over
+  }
+#endif
+  for (unsigned k = first; k < count; k++)
   {
     const double c = w[k - 1].re, s = w[k - 1].im;
     ButterflyForward(x, k, q, c, s);
@@ -289,7 +427,15 @@ void FftCombineInverseOctant(ComplexBin* x, const ComplexBin* w, unsigned count)
   const double h = Sqrt2Half();
   ButterflyInverse0(x, q);
   ButterflyInverse(x, count, q, h, h);
-  for (unsigned k = 1; k < count; k++)
+  unsigned first = 1;
+#if VORANDEL_FFT_AVX
+  if (gUseAvx)
+  {
+    CombineInverseOctantAvx(x, w, count);
+    first = count - 1;
+  }
+#endif
+  for (unsigned k = first; k < count; k++)
   {
     const double c = w[k - 1].re, s = w[k - 1].im;
     ButterflyInverse(x, k, q, c, s);

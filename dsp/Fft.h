@@ -64,6 +64,11 @@ inline int FftBinSlot(unsigned n, unsigned k)
   return FftSlotTable[n + k - 2];
 }
 
+// Chooses between the AVX combining loops (used when the processor has AVX) and the
+// portable ones, which give the same results; returns whether AVX was in use. For tests
+// and benchmarks; call it only while no transform runs.
+bool FftSelectVectorPath(bool useAvx);
+
 // Transform of n real samples packed as n/2 complex values. Forward output: element 0
 // holds (bin 0, bin n/2), the other elements bins 1 .. n/2 - 1 in the slot order of size
 // n/2, all twice the real DFT. Does nothing for an unsupported n.

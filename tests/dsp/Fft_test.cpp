@@ -161,8 +161,20 @@ TEST_F(FftTest, SizeFourExamples)
   }
 }
 
-// Forward and inverse against the reference, and the round trip, for every size.
-TEST_F(FftTest, EverySizeMatchesTheReference)
+// Forward and inverse against the reference, and the round trip, for every size, on
+// the vector path (when the processor has one) and on the portable path.
+class FftPathTest : public ::testing::TestWithParam<bool>
+{
+protected:
+  void SetUp() override { mWas = FftSelectVectorPath(GetParam()); }
+  void TearDown() override { FftSelectVectorPath(mWas); }
+  bool mWas = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FftPathTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Portable"; });
+
+TEST_P(FftPathTest, EverySizeMatchesTheReference)
 {
   for (unsigned n : AllSizes())
   {
@@ -257,7 +269,7 @@ TEST_F(FftTest, PreparingAgainChangesNothing)
 
 // n real samples packed as n/2 complex values: twice the real DFT, bins 0 and n/2 in
 // element 0, bins 1 .. n/2-1 at the slots of size n/2; the inverse of the forward is 2n x.
-TEST_F(FftTest, RealTransformEverySize)
+TEST_P(FftPathTest, RealTransformEverySize)
 {
   for (unsigned n : AllSizes())
   {
@@ -292,6 +304,28 @@ TEST_F(FftTest, RealTransformEverySize)
       worst = std::max(worst, std::fabs(x[m].im / (2.0 * n) - samples[2 * m + 1]));
     }
     EXPECT_LT(worst, 1e-15 * std::log2(double(n)) + 1e-16) << "real round trip n " << n;
+  }
+}
+
+// Both paths give the same numbers.
+TEST_F(FftTest, VectorAndPortablePathsAgree)
+{
+  for (unsigned n : {32u, 512u, 2048u, 32768u})
+  {
+    for (int inverse : {0, 1})
+    {
+      std::vector<ComplexBin> a = RandomBins(n, n + 5);
+      std::vector<ComplexBin> b = a;
+      const bool was = FftSelectVectorPath(true);
+      SplitRadixFft(a.data(), n, inverse);
+      FftSelectVectorPath(false);
+      SplitRadixFft(b.data(), n, inverse);
+      FftSelectVectorPath(was);
+      double worst = 0;
+      for (unsigned i = 0; i < n; i++)
+        worst = std::max({worst, std::fabs(a[i].re - b[i].re), std::fabs(a[i].im - b[i].im)});
+      EXPECT_EQ(worst, 0.0) << n << " " << inverse;
+    }
   }
 }
 
