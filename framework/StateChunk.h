@@ -34,7 +34,7 @@ public:
   // Whether n bytes lie inside the chunk from pos on.
   bool HasBytes(int pos, int64_t n) const
   {
-    return pos >= 0 && n >= 0 && int64_t(pos) + n <= int64_t(Size());
+    return pos >= 0 && n >= 0 && pos <= Size() && n <= int64_t(Size()) - int64_t(pos);
   }
 
   int PutInt32(int32_t v) { return PutBytes(&v, int(sizeof v)); }
