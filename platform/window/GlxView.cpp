@@ -1,0 +1,446 @@
+#include "platform/window/GlxView.h"
+
+#include "platform/window/XErrorTrap.h"
+
+#include <GL/glew.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+std::atomic<int> sLiveWindows{0};
+
+// Double-click limits: X reports no click count, so successive presses of one button close
+// in time and place count up.
+const unsigned long kDoubleClickMs = 400;
+const int kDoubleClickSlopPx = 4;
+
+XVisualInfo* ChooseVisual(Display* d, int screen)
+{
+  // Double-buffered 32-bit colour with a depth buffer, as the editor's view asks for; a
+  // stencil buffer when there is one, then gentler fallbacks.
+  int withStencil[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                       GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8, None};
+  int noStencil[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                     GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
+  int noAlpha[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                   GLX_DEPTH_SIZE, 16, None};
+  int* tries[] = {withStencil, noStencil, noAlpha};
+  for (int* attrs : tries)
+    if (XVisualInfo* vi = glXChooseVisual(d, screen, attrs)) return vi;
+  return nullptr;
+}
+
+GLXContext Ctx(void* p) { return static_cast<GLXContext>(p); }
+XVisualInfo* Vi(void* p) { return static_cast<XVisualInfo*>(p); }
+}
+
+int GlxViewLiveWindowCount() { return sLiveWindows.load(); }
+
+GlxView::GlxView() {}
+
+GlxView::~GlxView() { Destroy(); }
+
+bool GlxView::Create(unsigned long parentWindow, int width, int height, GlxViewHandler* handler)
+{
+  Destroy();
+  if (!parentWindow || width <= 0 || height <= 0) return false;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  mDisplay = d;
+  mParent = parentWindow;
+  mWidth = width;
+  mHeight = height;
+  mHandler = handler;
+
+  bool ok = false;
+  {
+    XErrorTrap trap(d);
+    XWindowAttributes parentAttrs;
+    bool parentOk = XGetWindowAttributes(d, parentWindow, &parentAttrs) != 0 && !trap.SyncHadError();
+    XVisualInfo* vi = parentOk ? ChooseVisual(d, XScreenNumberOfScreen(parentAttrs.screen)) : nullptr;
+    if (vi)
+    {
+      mVisualInfo = vi;
+      mVisualMasks[0] = vi->red_mask;
+      mVisualMasks[1] = vi->green_mask;
+      mVisualMasks[2] = vi->blue_mask;
+      Window root = RootWindow(d, vi->screen);
+      mColormap = XCreateColormap(d, root, vi->visual, AllocNone);
+      XSetWindowAttributes swa = {};
+      swa.colormap = mColormap;
+      swa.border_pixel = 0;
+      swa.background_pixmap = None;  // the view paints every pixel itself
+      swa.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       KeyPressMask | KeyReleaseMask | FocusChangeMask;
+      mWindow = XCreateWindow(d, parentWindow, 0, 0, unsigned(width), unsigned(height), 0, vi->depth, InputOutput,
+                              vi->visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &swa);
+      if (!trap.SyncHadError() && mWindow)
+      {
+        sLiveWindows++;
+        GLXContext ctx = glXCreateContext(d, vi, nullptr, True);
+        if (!ctx || trap.SyncHadError()) ctx = glXCreateContext(d, vi, nullptr, False);
+        if (ctx && !trap.SyncHadError())
+        {
+          mContext = ctx;
+          ok = MakeCurrent();
+        }
+      }
+    }
+  }
+  if (!ok)
+  {
+    RestoreHostContext();
+    Destroy();
+  }
+  return ok;
+}
+
+void GlxView::Show()
+{
+  if (!mDisplay || mWindowGone) return;
+  XErrorTrap trap(mDisplay);
+  XMapWindow(mDisplay, mWindow);
+  if (trap.SyncHadError()) mWindowGone = true;
+}
+
+void GlxView::CheckWindowAlive()
+{
+  if (!mDisplay || !mWindow || mWindowGone) return;
+  XErrorTrap trap(mDisplay);
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(mDisplay, mWindow, &attrs) || trap.SyncHadError()) mWindowGone = true;
+}
+
+bool GlxView::MakeCurrent()
+{
+  if (!mDisplay || !mContext) return false;
+  GLXContext current = glXGetCurrentContext();
+  if (current != Ctx(mContext) && !mSaved)
+  {
+    mSaved = true;
+    mSavedContext = current;
+    mSavedDisplay = glXGetCurrentDisplay();
+    mSavedDraw = glXGetCurrentDrawable();
+    mSavedRead = glXGetCurrentReadDrawable();
+  }
+  if (mWindowGone) return false;
+  if (current == Ctx(mContext) && glXGetCurrentDrawable() == mWindow) return true;
+  XErrorTrap trap(mDisplay);
+  bool ok = glXMakeCurrent(mDisplay, mWindow, Ctx(mContext)) && !trap.SyncHadError();
+  if (!ok)
+  {
+    mWindowGone = true;
+    glXMakeCurrent(mDisplay, None, nullptr);
+  }
+  return ok;
+}
+
+bool GlxView::MakeCurrentForRelease()
+{
+  if (!mDisplay || !mContext) return false;
+  CheckWindowAlive();
+  if (!mWindowGone) return MakeCurrent();
+  if (!mSaved)
+  {
+    mSaved = true;
+    mSavedContext = glXGetCurrentContext();
+    mSavedDisplay = glXGetCurrentDisplay();
+    mSavedDraw = glXGetCurrentDrawable();
+    mSavedRead = glXGetCurrentReadDrawable();
+  }
+  XErrorTrap trap(mDisplay);
+  if (!mFallbackWindow)
+  {
+    XVisualInfo* vi = Vi(mVisualInfo);
+    XSetWindowAttributes swa = {};
+    swa.colormap = mColormap;
+    swa.border_pixel = 0;
+    swa.override_redirect = True;
+    mFallbackWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, vi->screen), 0, 0, 1, 1, 0, vi->depth,
+                                    InputOutput, vi->visual, CWColormap | CWBorderPixel | CWOverrideRedirect, &swa);
+    if (trap.SyncHadError())
+    {
+      mFallbackWindow = 0;
+      return false;
+    }
+    sLiveWindows++;
+  }
+  bool ok = glXMakeCurrent(mDisplay, mFallbackWindow, Ctx(mContext)) && !trap.SyncHadError();
+  if (!ok) glXMakeCurrent(mDisplay, None, nullptr);
+  return ok;
+}
+
+void GlxView::RestoreHostContext()
+{
+  if (!mSaved) return;
+  mSaved = false;
+  if (mDisplay)
+  {
+    XErrorTrap trap(mDisplay);
+    if (mSavedContext && mSavedDisplay)
+      glXMakeContextCurrent(static_cast<Display*>(mSavedDisplay), mSavedDraw, mSavedRead, Ctx(mSavedContext));
+    else
+      glXMakeCurrent(mDisplay, None, nullptr);
+  }
+  else if (mSavedContext && mSavedDisplay)
+  {
+    glXMakeContextCurrent(static_cast<Display*>(mSavedDisplay), mSavedDraw, mSavedRead, Ctx(mSavedContext));
+  }
+  mSavedContext = nullptr;
+  mSavedDisplay = nullptr;
+}
+
+void GlxView::SwapBuffers()
+{
+  if (!mDisplay || mWindowGone || glXGetCurrentContext() != Ctx(mContext)) return;
+  XErrorTrap trap(mDisplay);
+  glXSwapBuffers(mDisplay, mWindow);
+  if (trap.SyncHadError()) mWindowGone = true;
+}
+
+void GlxView::Destroy()
+{
+  if (!mDisplay) return;
+  Display* d = mDisplay;
+  XErrorTrap trap(d);
+  // A DestroyNotify still queued tells us the host took our window with its own.
+  while (XPending(d))
+  {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == DestroyNotify && ev.xdestroywindow.window == mWindow) mWindowGone = true;
+  }
+  CheckWindowAlive();
+  if (mTextField)
+  {
+    delete mTextField;
+    mTextField = nullptr;
+  }
+  if (mContext)
+  {
+    if (glXGetCurrentContext() == Ctx(mContext)) glXMakeCurrent(d, None, nullptr);
+    glXDestroyContext(d, Ctx(mContext));
+    mContext = nullptr;
+  }
+  // Put back the host's context, but never onto our display, which closes below.
+  if (mSaved)
+  {
+    mSaved = false;
+    if (mSavedContext && mSavedDisplay && mSavedContext != glXGetCurrentContext())
+      glXMakeContextCurrent(static_cast<Display*>(mSavedDisplay), mSavedDraw, mSavedRead, Ctx(mSavedContext));
+    mSavedContext = nullptr;
+    mSavedDisplay = nullptr;
+  }
+  if (mWindow)
+  {
+    if (!mWindowGone) XDestroyWindow(d, mWindow);
+    sLiveWindows--;
+    mWindow = 0;
+  }
+  if (mFallbackWindow)
+  {
+    XDestroyWindow(d, mFallbackWindow);
+    sLiveWindows--;
+    mFallbackWindow = 0;
+  }
+  if (mColormap)
+  {
+    XFreeColormap(d, mColormap);
+    mColormap = 0;
+  }
+  if (mVisualInfo)
+  {
+    XFree(mVisualInfo);
+    mVisualInfo = nullptr;
+  }
+  trap.SyncHadError();
+  // Closing syncs once more; any late error of ours must still land in the trap.
+  trap.CloseDisplay();
+  mDisplay = nullptr;
+  mParent = 0;
+  mWindowGone = false;
+  mHandler = nullptr;
+  mClickCount = 0;
+}
+
+void GlxView::SetFrameSize(int width, int height)
+{
+  if (width <= 0 || height <= 0) return;
+  mWidth = width;
+  mHeight = height;
+  if (!mDisplay || mWindowGone) return;
+  XErrorTrap trap(mDisplay);
+  XResizeWindow(mDisplay, mWindow, unsigned(width), unsigned(height));
+  if (trap.SyncHadError()) mWindowGone = true;
+}
+
+bool GlxView::OpenTextField(int x, int y, int w, int h, const TextFieldStyle& style, const char* text,
+                            const TextFieldFilter* filter)
+{
+  if (!mDisplay || mWindowGone || mTextField) return false;
+  XErrorTrap trap(mDisplay);
+  mTextField = new TextField(mDisplay, mWindow, x, y, w, h, style, text, filter, mVisualMasks);
+  if (trap.SyncHadError())
+  {
+    delete mTextField;
+    mTextField = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void GlxView::CloseTextField()
+{
+  if (!mTextField) return;
+  XErrorTrap trap(mDisplay);
+  delete mTextField;
+  mTextField = nullptr;
+  // The view takes the keys again.
+  if (!mWindowGone) XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+}
+
+bool GlxView::ProcessEvents()
+{
+  if (!mDisplay) return false;
+  XErrorTrap trap(mDisplay);
+  while (!mWindowGone && XPending(mDisplay))
+  {
+    XEvent ev;
+    XNextEvent(mDisplay, &ev);
+    // Only the latest position of a run of motion events matters.
+    if (ev.type == MotionNotify)
+    {
+      XEvent next;
+      while (XCheckTypedWindowEvent(mDisplay, ev.xmotion.window, MotionNotify, &next)) ev = next;
+    }
+    Dispatch(&ev);
+  }
+  if (trap.SyncHadError()) CheckWindowAlive();
+  return !mWindowGone;
+}
+
+void GlxView::ForwardKeyToParent(XEvent* event)
+{
+  if (!mDisplay || !mParent) return;
+  XErrorTrap trap(mDisplay);
+  XEvent copy = *event;
+  copy.xkey.window = mParent;
+  XSendEvent(mDisplay, mParent, True, KeyPressMask | KeyReleaseMask, &copy);
+}
+
+void GlxView::Dispatch(XEvent* ev)
+{
+  if (mTextField && ev->xany.window == mTextField->Window())
+  {
+    TextFieldAction action = mTextField->HandleEvent(ev);
+    if (action == kTextFieldCommit && mHandler)
+    {
+      std::string text = mTextField->Text();
+      mHandler->ViewTextEntryEnded(text.c_str());
+    }
+    else if (action == kTextFieldCancel && mHandler)
+      mHandler->ViewTextEntryCancelled();
+    return;
+  }
+  if (ev->xany.window != mWindow) return;
+
+  switch (ev->type)
+  {
+    case DestroyNotify:
+      mWindowGone = true;
+      return;
+    case ConfigureNotify:
+      if (mHandler) mHandler->ViewReshaped();
+      return;
+    case ButtonPress:
+    {
+      const XButtonEvent& b = ev->xbutton;
+      if (!mHandler) return;
+      if (mTextField && (b.button == Button1 || b.button == Button3))
+      {
+        // A click in the view ends the edit and applies the text, as leaving the field does.
+        std::string text = mTextField->Text();
+        mHandler->ViewTextEntryEnded(text.c_str());
+      }
+      int x, y;
+      ViewPointToEditor(b.x, b.y, &x, &y);
+      if (b.button == Button4 || b.button == Button5)
+      {
+        mHandler->ViewScrollWheel(x, y, ViewModifiersForLeftEvent(b.state), b.button == Button4 ? 1.0f : -1.0f);
+        return;
+      }
+      if (b.button != Button1 && b.button != Button3) return;
+      if (!mWindowGone) XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+      bool again = int(b.button) == mLastPressButton && b.time - mLastPressTime <= kDoubleClickMs &&
+                   std::abs(b.x - mLastPressX) <= kDoubleClickSlopPx && std::abs(b.y - mLastPressY) <= kDoubleClickSlopPx;
+      mClickCount = again ? mClickCount + 1 : 1;
+      mLastPressButton = int(b.button);
+      mLastPressTime = b.time;
+      mLastPressX = b.x;
+      mLastPressY = b.y;
+      bool right = b.button == Button3;
+      mHandler->ViewMouseDown(x, y, right ? ViewModifiersForRightEvent(b.state) : ViewModifiersForLeftEvent(b.state),
+                              right, mClickCount);
+      return;
+    }
+    case ButtonRelease:
+    {
+      const XButtonEvent& b = ev->xbutton;
+      if (!mHandler || (b.button != Button1 && b.button != Button3)) return;
+      int x, y;
+      ViewPointToEditor(b.x, b.y, &x, &y);
+      bool right = b.button == Button3;
+      mHandler->ViewMouseUp(x, y, right ? ViewModifiersForRightEvent(b.state) : ViewModifiersForLeftEvent(b.state),
+                            right);
+      return;
+    }
+    case MotionNotify:
+    {
+      const XMotionEvent& m = ev->xmotion;
+      if (!mHandler) return;
+      int x, y;
+      ViewPointToEditor(m.x, m.y, &x, &y);
+      if (m.state & Button1Mask) mHandler->ViewMouseDragged(x, y, ViewModifiersForLeftEvent(m.state), false);
+      else if (m.state & Button3Mask) mHandler->ViewMouseDragged(x, y, ViewModifiersForRightEvent(m.state), true);
+      else mHandler->ViewMouseMoved(x, y, ViewModifiersForLeftEvent(m.state));
+      return;
+    }
+    case KeyPress:
+    case KeyRelease:
+    {
+      if (!mHandler) return;
+      bool pressed = ev->type == KeyPress;
+      XKeyEvent plain = ev->xkey;
+      plain.state &= ShiftMask | LockMask;  // the characters ignoring modifiers
+      char buf[8];
+      KeySym sym = 0;
+      int n = XLookupString(&plain, buf, sizeof(buf), &sym, nullptr);
+      unsigned after = 0;
+      KeySym baseSym = XLookupKeysym(&ev->xkey, 0);
+      if (ViewStateAfterModifierKey(baseSym, pressed, ev->xkey.state, &after))
+      {
+        mHandler->ViewFlagsChanged(ViewModifiersForLeftEvent(after));
+        return;
+      }
+      if (!pressed) return;
+      int key = 0;
+      switch (ViewKeyNumberFor(sym, buf, n, &key))
+      {
+        case kViewKeyDrop: return;
+        case kViewKeyPassOn: ForwardKeyToParent(ev); return;
+        case kViewKeyDispatch:
+          if (!mHandler->ViewKeyDown(key, ViewModifiersForLeftEvent(ev->xkey.state))) ForwardKeyToParent(ev);
+          return;
+      }
+      return;
+    }
+    default: return;
+  }
+}

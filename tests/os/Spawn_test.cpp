@@ -1,0 +1,95 @@
+#include "platform/os/Spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+std::string TempPath(const char* leaf)
+{
+  return std::string(VORANDEL_BINARY_DIR) + "/spawn_test_" + std::to_string(getpid()) + "_" + leaf;
+}
+
+// The spawned program runs detached: wait for its output file to be complete.
+std::string WaitForFile(const std::string& path, const std::string& endMarker)
+{
+  for (int i = 0; i < 500; ++i)
+  {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    if (s.find(endMarker) != std::string::npos) return s;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::string();
+}
+}
+
+TEST(Spawn, ArgumentsArriveVerbatimWithoutAShell)
+{
+  std::string out = TempPath("args");
+  std::string script = "printf '[%s]\\n' \"$@\" > '" + out + "'; echo END >> '" + out + "'";
+  const char* args[] = {"-c", script.c_str(), "sh", "two words", "$(touch /tmp/x)", "; rm -rf /", "-"};
+  ASSERT_TRUE(SpawnDetached("sh", args, 7));
+  std::string got = WaitForFile(out, "END");
+  EXPECT_EQ("[two words]\n[$(touch /tmp/x)]\n[; rm -rf /]\n[-]\nEND\n", got);
+  std::remove(out.c_str());
+}
+
+TEST(Spawn, ChildGetsNoDescriptorOfOursAndIsReaped)
+{
+  int leak[2];
+  ASSERT_EQ(0, pipe(leak));  // inheritable on purpose
+  std::string out = TempPath("fds");
+  std::string script = "ls /proc/$$/fd > '" + out + "'; echo END >> '" + out + "'";
+  const char* args[] = {"-c", script.c_str()};
+  ASSERT_TRUE(SpawnDetached("/bin/sh", args, 2));
+  std::string got = WaitForFile(out, "END");
+  close(leak[0]);
+  close(leak[1]);
+  // The shell holds its standard streams and perhaps one descriptor of its own for ls.
+  std::stringstream ss(got);
+  std::string line;
+  int count = 0;
+  while (std::getline(ss, line))
+    if (line != "END") ++count;
+  EXPECT_LE(count, 4) << got;
+  EXPECT_EQ(std::string::npos, got.find(std::to_string(leak[1]) + "\n" + std::to_string(leak[1] + 1)));
+  // Nothing left for us to reap: the intermediate child was waited for.
+  EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG));
+  EXPECT_EQ(ECHILD, errno);
+  std::remove(out.c_str());
+}
+
+TEST(Spawn, RefusesWhatCannotRun)
+{
+  const char* none[] = {nullptr};
+  EXPECT_FALSE(SpawnDetached("vorandel-no-such-program", none, 0));
+  EXPECT_FALSE(SpawnDetached("", none, 0));
+  EXPECT_FALSE(SpawnDetached(nullptr, none, 0));
+  // Not executable.
+  std::string path = TempPath("plain");
+  { std::ofstream(path) << "x"; }
+  EXPECT_FALSE(SpawnDetached(path.c_str(), none, 0));
+  std::remove(path.c_str());
+}
+
+TEST(Spawn, DesktopOpenNeedsAnExistingFileOrAWebAddress)
+{
+  EXPECT_FALSE(OpenFileWithDesktop("/nonexistent/manual.pdf"));
+  EXPECT_FALSE(OpenFileWithDesktop(VORANDEL_BINARY_DIR));  // a folder, not a document
+  EXPECT_FALSE(OpenFileWithDesktop(nullptr));
+  EXPECT_FALSE(OpenUrlWithDesktop("--help"));
+  EXPECT_FALSE(OpenUrlWithDesktop("file:///etc/passwd"));
+  EXPECT_FALSE(OpenUrlWithDesktop(nullptr));
+}
