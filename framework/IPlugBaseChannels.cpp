@@ -142,6 +142,8 @@ bool IPlugBase::OutputIsConnected(int channel) const
 }
 
 // ---- linking the host's buffers ----------------------------------------------------------
+// A null pointer array (a host breaking the interface) links null channels: silence in,
+// nothing written out.
 
 void IPlugBase::LinkInputBuffers(int first, int count, double** hostInputs)
 {
@@ -153,7 +155,7 @@ void IPlugBase::LinkInputBuffers(int first, int count, double** hostInputs)
     InputChannelState* ch = mInChannels.Get(i);
     ch->mHostFloat = nullptr;
     if (!ch->mConnected) continue;
-    ch->mHostDouble = hostInputs[next++];
+    ch->mHostDouble = (hostInputs ? hostInputs[next++] : nullptr);
     *ch->mSlot = ch->mHostDouble;
   }
 }
@@ -168,7 +170,7 @@ void IPlugBase::LinkInputBuffersFloat(int first, int count, float** hostInputs, 
     InputChannelState* ch = mInChannels.Get(i);
     ch->mHostDouble = nullptr;
     if (!ch->mConnected) continue;
-    ch->mHostFloat = hostInputs[next++];
+    ch->mHostFloat = (hostInputs ? hostInputs[next++] : nullptr);
     *ch->mSlot = ch->mScratch.GetSize() ? ch->mScratch.Get() : nullptr;
   }
   // The first piece; a longer host block is converted piece by piece in the run.
@@ -185,7 +187,7 @@ void IPlugBase::LinkOutputBuffers(int first, int count, double** hostOutputs)
     OutputChannelState* ch = mOutChannels.Get(i);
     ch->mFloatDest = nullptr;
     if (!ch->mConnected) continue;
-    ch->mHostDouble = hostOutputs[next++];
+    ch->mHostDouble = (hostOutputs ? hostOutputs[next++] : nullptr);
     *ch->mSlot = ch->mHostDouble;
   }
 }
@@ -200,7 +202,7 @@ void IPlugBase::LinkOutputBuffersFloat(int first, int count, float** hostOutputs
     OutputChannelState* ch = mOutChannels.Get(i);
     ch->mHostDouble = nullptr;
     if (!ch->mConnected) continue;
-    ch->mFloatDest = hostOutputs[next++];
+    ch->mFloatDest = (hostOutputs ? hostOutputs[next++] : nullptr);
     *ch->mSlot = ch->mScratch.GetSize() ? ch->mScratch.Get() : nullptr;
   }
 }

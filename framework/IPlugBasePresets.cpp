@@ -141,10 +141,15 @@ bool IPlugBase::SerializePresets(StateChunk* chunk)
 int IPlugBase::UnserializePresets(const StateChunk* chunk, int pos)
 {
   if (!chunk || pos < 0) return -1;
+  // Callers hold the mutex already; taking it again (it is recursive) keeps the shared
+  // decode buffer safe for any other caller.
+  WDL_MutexLock lock(&mMutex);
   const int nSlots = NPresets();
 
   // First pass: the whole blob must read, every name length must be sane and lie inside
   // the chunk, and every stored state must hold finite values. Nothing is applied yet.
+  // The blob gives no state lengths: every reader takes them from the number of
+  // parameters, in the default state format.
   {
     double* values = mDecodeScratch.Get();
     int p = pos;

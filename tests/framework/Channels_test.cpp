@@ -423,3 +423,20 @@ TEST(Channels, PassThroughAndDelayLine)
     EXPECT_EQ(y[1][i], expected[i]) << i;
   }
 }
+
+TEST(Channels, NullHostArraysLinkSilence)
+{
+  BaseTestPlug plug("2-2-2", 0, 0);
+  ConnectAll(plug, 64);
+  plug.offsetOutput = 0.5;
+  plug.LinkInputBuffersFloat(0, 4, nullptr, 16);
+  plug.LinkOutputBuffersFloat(0, 2, nullptr);
+  plug.RunFloatBlock(16); // nothing to write into; must not crash
+  EXPECT_EQ(plug.blocks, 1);
+  EXPECT_EQ(plug.GetInputPointers()[0][3], 0.0);
+
+  plug.LinkInputBuffers(0, 4, nullptr);
+  plug.LinkOutputBuffers(0, 2, nullptr);
+  plug.RunDoubleBlock(16);
+  EXPECT_EQ(plug.GetOutputPointers()[0], nullptr);
+}
