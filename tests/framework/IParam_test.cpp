@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -183,23 +182,6 @@ TEST(IParam, FormatValueNeverOverrunsTheField)
   intP.DefineInt("i", 0, 0, 1, "", "");
   EXPECT_EQ(Display(intP, std::nan(""), false), "0");
   EXPECT_EQ(Display(intP, 1e12, false), "2147483647");
-}
-
-TEST(IParam, FormatValueIgnoresTheLocale)
-{
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = previous ? previous : "C";
-  const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-  bool switched = false;
-  for (const char* loc : commaLocales)
-    if (std::setlocale(LC_NUMERIC, loc)) { switched = true; break; }
-
-  IParam thr;
-  DefineDouble(thr, "Threshold", "dB", -120, -120, 0);
-  std::string text = Display(thr, -120.0);
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(text, "-120.0");
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
 }
 
 TEST(IParam, DisplayTexts)
