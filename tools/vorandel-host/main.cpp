@@ -15,12 +15,15 @@ const char kUsage[] =
   "                [--state FILE] [--save-state FILE] [--automation gain.csv]\n"
   "                [--product NAME] [--no-latency-compensation]\n"
   "  vorandel-host render PLUGIN --demo --out out.wav [options as above]\n"
+  "  vorandel-host editor PLUGIN [--screenshot FILE.png] [--after SECONDS]\n"
   "\n"
   "Inputs 1-2 get the main signal, 3-4 the side-chain (silence without one); a mono file\n"
   "fills both channels. Files are WAV or FLAC; the sample rate is the file's (--rate only\n"
   "with --demo). Parameters are set by name in plain units (ScGain=3, Mode=READ, Mode=1).\n";
 
 } // namespace
+
+int RunEditor(const std::vector<std::string>& args); // EditorCommand.cpp
 
 int Fail(const std::string& message)
 {
@@ -52,5 +55,7 @@ int main(int argc, char** argv)
     return RunInfo(args);
   if (command == "render")
     return RunRender(args);
+  if (command == "editor")
+    return RunEditor(args);
   return Misuse("unknown command \"" + command + "\"");
 }
