@@ -43,7 +43,8 @@ public:
     throw std::bad_alloc();                                                                   \
   }                                                                                           \
   void* operator new[](std::size_t n) { return operator new(n); }                             \
-  void operator delete(void* p) noexcept { std::free(p); }                                    \
-  void operator delete[](void* p) noexcept { std::free(p); }                                  \
-  void operator delete(void* p, std::size_t) noexcept { std::free(p); }                       \
-  void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+  /* not inlined: the compiler would otherwise pair its own new with our free */             \
+  __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }          \
+  __attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }        \
+  __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); } \
+  __attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

@@ -418,25 +418,34 @@ bool VstHost::SetParamFromText(int index, const std::string& rawText, std::strin
     // Endpoints such as "-inf" still bisect: only the order of the ends matters.
     if (!ranged || lo == hi)
       return fail("cannot set " + name + " to " + text + ": its display is not a number");
-    // Bisection over the normalised range through the display (monotonic parameters).
+    // Bisection over the normalised range through the display (monotonic parameters):
+    // the values that display v lie between two boundaries; take the middle of them, so a
+    // display rounded to a step ("-6.0") gets the plain value itself, not a step edge.
     const bool rising = hi > lo;
-    float a = 0.f, b = 1.f;
-    for (int i = 0; i < 40; ++i)
-    {
-      const float m = 0.5f * (a + b);
-      if (m <= a || m >= b)
-        break;
-      double d;
-      if (!ParseDisplay(DisplayOfNormalized(index, m), &d))
-        break;
-      if ((d < v) == rising)
-        a = m;
-      else
-        b = m;
-    }
+    const double eps = 1e-9 * std::max(1.0, std::fabs(v));
+    auto boundary = [&](bool upper) {
+      float a = 0.f, b = 1.f;
+      for (int i = 0; i < 40; ++i)
+      {
+        const float m = 0.5f * (a + b);
+        if (m <= a || m >= b)
+          break;
+        double d;
+        if (!ParseDisplay(DisplayOfNormalized(index, m), &d))
+          break;
+        // "before" the boundary: below v (lower), or not above v (upper), for a rising display.
+        const bool before = rising ? (upper ? d <= v + eps : d < v - eps) : (upper ? d >= v - eps : d > v + eps);
+        if (before)
+          a = m;
+        else
+          b = m;
+      }
+      return upper ? a : b;
+    };
+    const float nLow = boundary(false), nHigh = boundary(true);
     double best = 0.0, bestErr = INFINITY;
-    float bestN = a;
-    for (float n : {a, b})
+    float bestN = nLow;
+    for (float n : {0.5f * (nLow + nHigh), nLow, nHigh})
     {
       double d;
       if (ParseDisplay(DisplayOfNormalized(index, n), &d) && std::fabs(d - v) < bestErr)
@@ -456,14 +465,17 @@ bool VstHost::SetParamFromText(int index, const std::string& rawText, std::strin
   }
 
   // A display text ("READ", "On"): find the normalised values that show it.
-  for (int pass = 0; pass < 2; ++pass)
+  // Passes: exact, any case, and displays cut to the standard's 7 characters ("Externa").
+  for (int pass = 0; pass < 3; ++pass)
   {
     const int steps = 1000;
     int first = -1, last = -1;
     for (int k = 0; k <= steps; ++k)
     {
       const std::string d = Trim(DisplayOfNormalized(index, float(k) / steps));
-      const bool match = pass == 0 ? d == text : SameNoCase(d, text);
+      const bool match = pass == 0   ? d == text
+                         : pass == 1 ? SameNoCase(d, text)
+                                     : d.size() == kVstMaxParamStrLen - 1 && text.compare(0, d.size(), d) == 0;
       if (match)
       {
         if (first < 0)

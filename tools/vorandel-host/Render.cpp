@@ -523,7 +523,7 @@ struct Sources
 };
 
 template <typename T>
-bool RenderBlocks(testhost::VstHost& host, Sources& src, AudioWriter& writer, int64_t latency, bool compensate,
+bool RenderBlocks(testhost::VstHost& host, Sources& src, AudioWriter& writer, int64_t* latency, bool compensate,
                   LevelMeter& inMeter, LevelMeter& scMeter, LevelMeter& outMeter, std::string* error)
 {
   AEffect* e = host.Effect();
@@ -534,8 +534,9 @@ bool RenderBlocks(testhost::VstHost& host, Sources& src, AudioWriter& writer, in
   std::vector<T> mainL(frames), mainR(frames), scL(frames), scR(frames);
   const T* mainCh[2] = {mainL.data(), mainR.data()};
   const T* scCh[2] = {scL.data(), scR.data()};
-  const int64_t drop = compensate ? latency : 0;
-  const int64_t total = src.frames + drop;
+  int64_t drop = compensate ? *latency : 0;
+  int64_t total = src.frames + drop;
+  bool written = false;
   Progress progress(total);
   for (int64_t done = 0; done < total;)
   {
@@ -567,8 +568,20 @@ bool RenderBlocks(testhost::VstHost& host, Sources& src, AudioWriter& writer, in
         std::fill(to, to + n, T(0));
     }
     RunBlock(host, n, static_cast<T*>(nullptr));
+    // Some plug-ins settle their latency in the first blocks (and say so through
+    // audioMasterIOChanged): follow it until the first output sample is kept.
+    if (!written && e->initialDelay != *latency)
+    {
+      *latency = std::max(0, e->initialDelay);
+      if (compensate)
+      {
+        drop = *latency;
+        total = src.frames + drop;
+      }
+    }
     const int skip = int(std::max<int64_t>(0, std::min<int64_t>(n, drop - done)));
     const T* outCh[2] = {HostOut<T>(host, 0), HostOut<T>(host, nOut > 1 ? 1 : 0)};
+    written = written || skip < n;
     if (!writer.Write(outCh, skip, n - skip))
     {
       *error = "cannot write the output file (disk full?)";
@@ -663,7 +676,8 @@ int RunRender(const std::vector<std::string>& args)
     return Fail(error);
 
   host.Resume();
-  const int64_t latency = std::max(0, e->initialDelay);
+  int64_t latency = std::max(0, e->initialDelay);
+  const int64_t reportedLatency = latency;
   std::printf("%-12s%s (%s): %d inputs, %d outputs, latency %ld samples%s\n", "plug-in", effect.c_str(),
               host.VendorString().c_str(), e->numInputs, e->numOutputs, long(latency),
               latency ? (o.compensateLatency ? " (compensated)" : " (not compensated)") : "");
@@ -697,12 +711,15 @@ int RunRender(const std::vector<std::string>& args)
   inMeter.Setup(rate);
   scMeter.Setup(rate);
   outMeter.Setup(rate);
-  const bool ok = o.useDouble ? RenderBlocks<double>(host, src, writer, latency, o.compensateLatency, inMeter,
+  const bool ok = o.useDouble ? RenderBlocks<double>(host, src, writer, &latency, o.compensateLatency, inMeter,
                                                      scMeter, outMeter, &error)
-                              : RenderBlocks<float>(host, src, writer, latency, o.compensateLatency, inMeter,
+                              : RenderBlocks<float>(host, src, writer, &latency, o.compensateLatency, inMeter,
                                                     scMeter, outMeter, &error);
   if (!ok)
     return Fail(error);
+  if (latency != reportedLatency)
+    std::printf("%-12sthe plug-in reported %ld samples of latency while processing%s\n", "latency", long(latency),
+                o.compensateLatency ? " (compensated)" : "");
   host.Suspend();
   if (host.GuardFaults() > 0)
     return Fail("the plug-in wrote outside the buffers it was given (" + std::to_string(host.GuardFaults()) +
