@@ -597,3 +597,72 @@ TEST(Presets, MakePresetFromBlob)
   negative.MakePresetFromBlob("blob", "AAAA", -1);
   EXPECT_FALSE(negative.GetPreset(0)->mInitialized);
 }
+
+// ---- mutated inputs -----------------------------------------------------------------------
+
+TEST(Presets, MutatedChunksNeverApplyHalfAState)
+{
+  // Deterministic mutations of a good bank blob and a good program state: byte changes,
+  // cuts and insertions. Whatever the reader makes of them, either nothing changed and the
+  // result is -1, or the result is a position inside the chunk and every parameter holds
+  // a finite value inside its range. Under AddressSanitizer this is also the overrun test.
+  BankFixture base;
+  const std::vector<unsigned char> goodBlob = Bytes(base.blob);
+  const std::vector<unsigned char> goodState = Bytes(StateOf({-10, 10, 10, 10, 0, 1, 0}));
+
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+
+  BankFixture f;
+  int accepted = 0, refused = 0;
+  for (int iter = 0; iter < 20000; ++iter)
+  {
+    const bool blob = iter % 2 == 0;
+    std::vector<unsigned char> bytes = blob ? goodBlob : goodState;
+    const int edits = 1 + int(next() % 4);
+    for (int e = 0; e < edits; ++e)
+    {
+      const uint32_t r = next();
+      const size_t at = bytes.empty() ? 0 : size_t(next()) % bytes.size();
+      switch (r % 5)
+      {
+        case 0: if (!bytes.empty()) bytes[at] = uint8_t(next()); break;
+        case 1: if (!bytes.empty()) bytes[at] ^= uint8_t(1u << (next() % 8)); break;
+        case 2: bytes.resize(at); break;
+        case 3: bytes.insert(bytes.begin() + long(at), uint8_t(next())); break;
+        case 4: if (bytes.size() >= 4) bytes[at & ~size_t(3)] = 0xFF; break;
+      }
+    }
+    const auto slotsBefore = Slots(f.plug);
+    const auto valuesBefore = f.plug.Values();
+    StateChunk chunk = ChunkOf(bytes);
+    const int pos = blob ? f.plug.UnserializePresets(&chunk, 0) : f.plug.UnserializeParams(&chunk, 0);
+    if (pos < 0)
+    {
+      ++refused;
+      ASSERT_EQ(pos, -1);
+      ASSERT_EQ(Slots(f.plug), slotsBefore) << iter;
+      ASSERT_EQ(f.plug.Values(), valuesBefore) << iter;
+    }
+    else
+    {
+      ++accepted;
+      ASSERT_LE(pos, chunk.Size());
+      for (int i = 0; i < 7; ++i)
+      {
+        const IParam* p = f.plug.GetParam(i);
+        ASSERT_TRUE(std::isfinite(p->Value()));
+        ASSERT_GE(p->Value(), p->Minimum());
+        ASSERT_LE(p->Value(), p->Maximum());
+      }
+      for (int s = 0; s < f.plug.NPresets(); ++s)
+        ASSERT_LT(std::strlen(f.plug.PresetName(s)), size_t(PresetSlot::kNameSize));
+    }
+  }
+  // Both outcomes occur, so the loop exercised both paths.
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(refused, 100);
+}
