@@ -134,6 +134,8 @@ public:
   virtual void PushParamsToEditor();                                          // 38
   virtual void ReservedHook2() {}                                             // 39
   virtual void PresetUpdated() {}                                             // 40
+  // Resizes and zeroes every scratch buffer (allocates: dispatcher thread). Sizes <= 0
+  // or above 2^20 frames are refused and the old size stays.
   virtual void ApplyBlockSize(int nFrames);                                   // 41
 
   // ---- identity and versions ---------------------------------------------------------
@@ -247,7 +249,8 @@ public:
   void LinkOutputBuffersFloat(int first, int count, float** hostOutputs);
 
   // A host block longer than the block size runs as several pieces of at most the block
-  // size; nFrames <= 0 does nothing.
+  // size; nFrames <= 0 does nothing. The float forms write only connected outputs, and
+  // silence where the plug-in leaves a block unwritten.
   void RunDoubleBlock(int nFrames);
   void RunFloatBlock(int nFrames);
   void RunFloatBlockAdding(int nFrames);
