@@ -278,8 +278,13 @@ TEST_F(VorandelVst, SteadyStateBlocksDoNotAllocate)
   host.SetAllocationProbe(&counter);
   host.Open(44100, kBlock);
   host.Resume();
-  host.ProcessFloat(kBlock); // the first block after a reset may set things up
-  host.ProcessDouble(kBlock);
+  // Warm-up: buffers may reach their working size while the first analysis frames
+  // (2048 samples, hop 512) pass.
+  for (int i = 0; i < 8; ++i)
+  {
+    host.ProcessFloat(kBlock);
+    host.ProcessDouble(kBlock);
+  }
   testhost::AllocationCounter::Count() = 0;
   for (int i = 0; i < 20; ++i)
   {
