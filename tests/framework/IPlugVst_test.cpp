@@ -967,3 +967,39 @@ TEST_F(Wrapper, TextsDoNotFollowTheHostLocale)
   EXPECT_EQ(shown, "-6.5");
   EXPECT_STREQ(normalized, "-6.0");
 }
+
+TEST_F(Wrapper, HostBlocksLongerThanTheBlockSizeRunInPieces)
+{
+  Make();
+  ASSERT_EQ(Dispatch(effSetBlockSize, 0, 256), 0);
+  const int n = 1000; // almost four pieces
+  std::vector<float> in0(n), in1(n), sc(n, 5.0f), out0(n + 16, 7.0f), out1(n + 16, 7.0f);
+  std::vector<double> din0(n), din1(n), dsc(n, 5.0), dout0(n + 16, 7.0), dout1(n + 16, 7.0);
+  for (int i = 0; i < n; ++i)
+  {
+    in0[i] = float(i);
+    in1[i] = -float(i);
+    din0[i] = 0.5 * i;
+    din1[i] = -0.5 * i;
+  }
+  float* ins[4] = {in0.data(), in1.data(), sc.data(), sc.data()};
+  float* outs[2] = {out0.data(), out1.data()};
+  effect->processReplacing(effect, ins, outs, n);
+  double* dins[4] = {din0.data(), din1.data(), dsc.data(), dsc.data()};
+  double* douts[2] = {dout0.data(), dout1.data()};
+  effect->processDoubleReplacing(effect, dins, douts, n);
+  for (int i = 0; i < n; ++i)
+  {
+    ASSERT_EQ(out0[i], in0[i]) << i;
+    ASSERT_EQ(out1[i], in1[i]) << i;
+    ASSERT_EQ(dout0[i], din0[i]) << i;
+    ASSERT_EQ(dout1[i], din1[i]) << i;
+  }
+  for (int i = n; i < n + 16; ++i) // nothing written past the host's block
+  {
+    ASSERT_EQ(out0[i], 7.0f);
+    ASSERT_EQ(dout1[i], 7.0);
+  }
+  effect->process(effect, ins, outs, n);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(out0[i], 2.0f * in0[i]) << i;
+}

@@ -295,6 +295,32 @@ TEST_F(VorandelVst, SteadyStateBlocksDoNotAllocate)
   host.SetAllocationProbe(nullptr);
 }
 
+TEST_F(VorandelVst, HostBlocksLongerThanAnnouncedStayInsideTheBuffers)
+{
+  // The host sizes its buffers for 4096 frames, then announces 256 and sends 4096 anyway.
+  host.Open(44100, 4096);
+  host.Dispatch(effSetBlockSize, 0, 256);
+  host.Resume();
+  for (int block = 0; block < 3; ++block)
+  {
+    for (int ch = 0; ch < 4; ++ch)
+      for (int i = 0; i < 4096; ++i)
+      {
+        host.FloatIn(ch)[i] = float(0.5 * std::sin(0.01 * (i + ch)));
+        host.DoubleIn(ch)[i] = 0.5 * std::sin(0.02 * (i + ch));
+      }
+    host.ProcessFloat(4096);
+    host.ProcessDouble(4096);
+    for (int ch = 0; ch < 2; ++ch)
+      for (int i = 0; i < 4096; ++i)
+      {
+        ASSERT_TRUE(std::isfinite(host.FloatOut(ch)[i]));
+        ASSERT_TRUE(std::isfinite(host.DoubleOut(ch)[i]));
+      }
+  }
+  EXPECT_EQ(host.GuardFaults(), 0);
+}
+
 TEST_F(VorandelVst, ResetsAndClosesCleanly)
 {
   // Sample rate and block size calls at unchanged values, switch on and off, close: the
