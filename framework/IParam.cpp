@@ -165,6 +165,8 @@ const char* IParam::DisplayTextFor(int value) const
 
 const char* IParam::DisplayTextByIndex(int index, int* valueOut) const
 {
+  // Callers pass an index below the count; anything else reads as an empty entry.
+  if (index < 0 || index >= DisplayTextCount()) return "";
   const DisplayText& entry = mDisplayTexts.Get()[index];
   if (valueOut) *valueOut = entry.mValue;
   return entry.mText;

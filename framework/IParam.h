@@ -86,7 +86,7 @@ public:
   const char* LabelText() const;
   const char* DisplayTextFor(int value) const;
   int DisplayTextCount() const { return mDisplayTexts.GetSize(); }
-  // index must be below DisplayTextCount().
+  // index below DisplayTextCount(); "" (and *valueOut untouched) otherwise.
   const char* DisplayTextByIndex(int index, int* valueOut) const;
   bool ValueForDisplayText(const char* text, int* valueOut) const;
   // The display text of v (plain, or normalised with normalizedInput) into out, which

@@ -208,6 +208,9 @@ TEST(IParam, DisplayTexts)
   EXPECT_STREQ(b.DisplayTextByIndex(1, &idxValue), "on");
   EXPECT_EQ(idxValue, 1);
   EXPECT_STREQ(b.DisplayTextByIndex(0, nullptr), "off");
+  idxValue = -1;
+  EXPECT_STREQ(b.DisplayTextByIndex(2, &idxValue), "");
+  EXPECT_EQ(idxValue, -1);
 
   // The lookup uses the value before negation; an empty entry falls through to the number.
   IParam n;
