@@ -6,6 +6,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VORANDEL_FFT_AVX 1
+// Whole 256-bit loads and stores: the generic tuning splits unaligned ones in halves,
+// which costs store-forwarding stalls between the passes.
+#define VORANDEL_AVX __attribute__((target("avx")))
 #endif
 
 namespace
@@ -220,8 +223,18 @@ inline void FftInverse4(ComplexBin* x)
   ButterflyInverse0(x, 1);
 }
 
+#if VORANDEL_FFT_AVX
+void FftForward8Avx(ComplexBin* x);
+void FftInverse8Avx(ComplexBin* x);
+void FftForward16Avx(ComplexBin* x);
+void FftInverse16Avx(ComplexBin* x);
+#endif
+
 void FftForward8(ComplexBin* x)
 {
+#if VORANDEL_FFT_AVX
+  if (gUseAvx) return FftForward8Avx(x);
+#endif
   const double h = Sqrt2Half();
   ButterflyForward0(x, 2);
   ButterflyForward(x, 1, 2, h, h);
@@ -232,6 +245,9 @@ void FftForward8(ComplexBin* x)
 
 void FftInverse8(ComplexBin* x)
 {
+#if VORANDEL_FFT_AVX
+  if (gUseAvx) return FftInverse8Avx(x);
+#endif
   const double h = Sqrt2Half();
   FftInverse4(x);
   Fft2(x + 4);
@@ -242,6 +258,9 @@ void FftInverse8(ComplexBin* x)
 
 void FftForward16(ComplexBin* x)
 {
+#if VORANDEL_FFT_AVX
+  if (gUseAvx) return FftForward16Avx(x);
+#endif
   const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
   ButterflyForward0(x, 4);
   ButterflyForward(x, 1, 4, c, s);
@@ -254,6 +273,9 @@ void FftForward16(ComplexBin* x)
 
 void FftInverse16(ComplexBin* x)
 {
+#if VORANDEL_FFT_AVX
+  if (gUseAvx) return FftInverse16Avx(x);
+#endif
   const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
   FftInverse8(x);
   FftInverse4(x + 8);
@@ -266,75 +288,132 @@ void FftInverse16(ComplexBin* x)
 
 #if VORANDEL_FFT_AVX
 // Two consecutive values of k, k + 1 (one register holds two bins), with their twiddles
-// in w = (cos k, sin k, cos k+1, sin k+1). Same arithmetic as ButterflyForward/Inverse.
-__attribute__((target("avx"))) inline void ButterflyForwardPair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
+// in w = (cos k, sin k, cos k+1, sin k+1). The same operations in the same order as
+// ButterflyForward/Inverse, so both paths give the same numbers.
+VORANDEL_AVX inline __m256d TimesI(__m256d z) // i z for both bins
 {
-  double* p0 = &x[k].re;
-  double* p1 = &x[k + q].re;
-  double* p2 = &x[k + 2 * q].re;
-  double* p3 = &x[k + 3 * q].re;
-  const __m256d signEven = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
-  const __m256d signOdd = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-  const __m256d a = _mm256_loadu_pd(p0), b = _mm256_loadu_pd(p1);
-  const __m256d c = _mm256_loadu_pd(p2), d = _mm256_loadu_pd(p3);
-  _mm256_storeu_pd(p0, _mm256_add_pd(a, c));
-  _mm256_storeu_pd(p1, _mm256_add_pd(b, d));
-  const __m256d e = _mm256_sub_pd(a, c);
-  const __m256d f = _mm256_sub_pd(b, d);
-  const __m256d fi = _mm256_xor_pd(_mm256_permute_pd(f, 0x5), signEven); // i(b - d)
-  const __m256d u = _mm256_add_pd(e, fi);
-  const __m256d v = _mm256_sub_pd(e, fi);
-  const __m256d wr = _mm256_movedup_pd(w);
-  const __m256d wi = _mm256_permute_pd(w, 0xF);
-  const __m256d uw = _mm256_addsub_pd(_mm256_mul_pd(u, wr), _mm256_mul_pd(_mm256_permute_pd(u, 0x5), wi));
-  const __m256d vt = _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(v, 0x5), wi), signOdd);
-  _mm256_storeu_pd(p2, uw);
-  _mm256_storeu_pd(p3, _mm256_add_pd(_mm256_mul_pd(v, wr), vt));
+  return _mm256_xor_pd(_mm256_permute_pd(z, 0x5), _mm256_set_pd(0.0, -0.0, 0.0, -0.0));
 }
 
-__attribute__((target("avx"))) inline void ButterflyInversePair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
+VORANDEL_AVX inline __m256d TimesW(__m256d z, __m256d wr, __m256d wi) // z w
+{
+  return _mm256_addsub_pd(_mm256_mul_pd(z, wr), _mm256_mul_pd(_mm256_permute_pd(z, 0x5), wi));
+}
+
+VORANDEL_AVX inline __m256d TimesConjW(__m256d z, __m256d wr, __m256d wi) // z conj(w)
+{
+  const __m256d t = _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(z, 0x5), wi), _mm256_set_pd(-0.0, 0.0, -0.0, 0.0));
+  return _mm256_add_pd(_mm256_mul_pd(z, wr), t);
+}
+
+VORANDEL_AVX inline void BflyForward(__m256d& a, __m256d& b, __m256d& c, __m256d& d, __m256d w)
+{
+  const __m256d e = _mm256_sub_pd(a, c);
+  const __m256d fi = TimesI(_mm256_sub_pd(b, d));
+  a = _mm256_add_pd(a, c);
+  b = _mm256_add_pd(b, d);
+  const __m256d wr = _mm256_movedup_pd(w);
+  const __m256d wi = _mm256_permute_pd(w, 0xF);
+  c = TimesW(_mm256_add_pd(e, fi), wr, wi);
+  d = TimesConjW(_mm256_sub_pd(e, fi), wr, wi);
+}
+
+VORANDEL_AVX inline void BflyInverse(__m256d& a, __m256d& b, __m256d& c, __m256d& d, __m256d w)
+{
+  const __m256d wr = _mm256_movedup_pd(w);
+  const __m256d wi = _mm256_permute_pd(w, 0xF);
+  const __m256d pp = TimesConjW(c, wr, wi);
+  const __m256d qq = TimesW(d, wr, wi);
+  const __m256d s = _mm256_add_pd(pp, qq);
+  const __m256d ti = TimesI(_mm256_sub_pd(pp, qq));
+  c = _mm256_sub_pd(a, s);
+  a = _mm256_add_pd(a, s);
+  d = _mm256_add_pd(b, ti);
+  b = _mm256_sub_pd(b, ti);
+}
+
+VORANDEL_AVX inline void ButterflyForwardPair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
 {
   double* p0 = &x[k].re;
   double* p1 = &x[k + q].re;
   double* p2 = &x[k + 2 * q].re;
   double* p3 = &x[k + 3 * q].re;
-  const __m256d signEven = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
-  const __m256d signOdd = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-  const __m256d c = _mm256_loadu_pd(p2), d = _mm256_loadu_pd(p3);
-  const __m256d wr = _mm256_movedup_pd(w);
-  const __m256d wi = _mm256_permute_pd(w, 0xF);
-  // P = c conj(w), Q = d w
-  const __m256d pt = _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(c, 0x5), wi), signOdd);
-  const __m256d pp = _mm256_add_pd(_mm256_mul_pd(c, wr), pt);
-  const __m256d qq = _mm256_addsub_pd(_mm256_mul_pd(d, wr), _mm256_mul_pd(_mm256_permute_pd(d, 0x5), wi));
-  const __m256d s = _mm256_add_pd(pp, qq);
-  const __m256d t = _mm256_sub_pd(pp, qq);
-  const __m256d ti = _mm256_xor_pd(_mm256_permute_pd(t, 0x5), signEven); // i(P - Q)
-  const __m256d a = _mm256_loadu_pd(p0), b = _mm256_loadu_pd(p1);
-  _mm256_storeu_pd(p0, _mm256_add_pd(a, s));
-  _mm256_storeu_pd(p2, _mm256_sub_pd(a, s));
-  _mm256_storeu_pd(p1, _mm256_sub_pd(b, ti));
-  _mm256_storeu_pd(p3, _mm256_add_pd(b, ti));
+  __m256d a = _mm256_loadu_pd(p0), b = _mm256_loadu_pd(p1), c = _mm256_loadu_pd(p2), d = _mm256_loadu_pd(p3);
+  BflyForward(a, b, c, d, w);
+  _mm256_storeu_pd(p0, a);
+  _mm256_storeu_pd(p1, b);
+  _mm256_storeu_pd(p2, c);
+  _mm256_storeu_pd(p3, d);
+}
+
+VORANDEL_AVX inline void ButterflyInversePair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
+{
+  double* p0 = &x[k].re;
+  double* p1 = &x[k + q].re;
+  double* p2 = &x[k + 2 * q].re;
+  double* p3 = &x[k + 3 * q].re;
+  __m256d a = _mm256_loadu_pd(p0), b = _mm256_loadu_pd(p1), c = _mm256_loadu_pd(p2), d = _mm256_loadu_pd(p3);
+  BflyInverse(a, b, c, d, w);
+  _mm256_storeu_pd(p0, a);
+  _mm256_storeu_pd(p1, b);
+  _mm256_storeu_pd(p2, c);
+  _mm256_storeu_pd(p3, d);
+}
+
+// Size 2 on the two bins of one register: (x0 + x1, x0 - x1).
+VORANDEL_AVX inline __m256d Fft2Reg(__m256d r)
+{
+  const __m256d t = _mm256_permute2f128_pd(r, r, 0x1);
+  return _mm256_blend_pd(_mm256_add_pd(r, t), _mm256_sub_pd(t, r), 0xC); // high lane: x0 - x1
+}
+
+// Forward size 4 on (x0, x1) in r0 and (x2, x3) in r1: the k = 0 butterfly, then size 2
+// on x0, x1. Lane by lane the same sums as FftForward4.
+VORANDEL_AVX inline void FftForward4Reg(__m256d& r0, __m256d& r1)
+{
+  const __m256d s = _mm256_add_pd(r0, r1); // (a + c, b + d)
+  const __m256d d = _mm256_sub_pd(r0, r1); // (a - c, b - d)
+  const __m256d lo = _mm256_permute2f128_pd(s, d, 0x20); // (s0, e)
+  const __m256d hi = _mm256_permute2f128_pd(s, d, 0x31); // (s1, f)
+  const __m256d h = _mm256_blend_pd(hi, TimesI(hi), 0xC); // (s1, i f)
+  const __m256d o0 = _mm256_add_pd(lo, h);               // (s0 + s1, e + i f)
+  const __m256d o1 = _mm256_sub_pd(lo, h);               // (s0 - s1, e - i f)
+  r0 = _mm256_permute2f128_pd(o0, o1, 0x20);
+  r1 = _mm256_permute2f128_pd(o0, o1, 0x31);
+}
+
+// Inverse size 4: size 2 on x0, x1, then the k = 0 butterfly, as FftInverse4.
+VORANDEL_AVX inline void FftInverse4Reg(__m256d& r0, __m256d& r1)
+{
+  const __m256d m = Fft2Reg(r0);                                 // (a, b)
+  const __m256d swapped = _mm256_permute2f128_pd(r1, r1, 0x1);   // (Q, P)
+  const __m256d sum = _mm256_add_pd(r1, swapped);                // (P + Q, .)
+  const __m256d diff = _mm256_sub_pd(r1, swapped);               // (P - Q, .)
+  const __m256d z = _mm256_permute2f128_pd(sum, diff, 0x20);     // (S, T)
+  const __m256d minusIT = _mm256_xor_pd(_mm256_permute_pd(z, 0x5), _mm256_set_pd(-0.0, 0.0, 0.0, 0.0));
+  const __m256d n = _mm256_blend_pd(z, minusIT, 0xC);            // (S, -i T)
+  r0 = _mm256_add_pd(m, n);                                      // (a + S, b - i T)
+  r1 = _mm256_sub_pd(m, n);                                      // (a - S, b + i T)
 }
 
 // (w[k-1], w[k]) -> the exchanged factors of q - k - 1 and q - k: (sin k, cos k, sin k-1, cos k-1).
-__attribute__((target("avx"))) inline __m256d MirrorTwiddles(__m256d w)
+VORANDEL_AVX inline __m256d MirrorTwiddles(__m256d w)
 {
   return _mm256_permute_pd(_mm256_permute2f128_pd(w, w, 0x1), 0x5);
 }
 
-__attribute__((target("avx"))) void CombineForwardAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
+VORANDEL_AVX void CombineForwardAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
 {
   for (unsigned k = 2; k < q; k += 2) ButterflyForwardPair(x, k, q, _mm256_loadu_pd(&w[k - 1].re));
 }
 
-__attribute__((target("avx"))) void CombineInverseAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
+VORANDEL_AVX void CombineInverseAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
 {
   for (unsigned k = 2; k < q; k += 2) ButterflyInversePair(x, k, q, _mm256_loadu_pd(&w[k - 1].re));
 }
 
 // k, k + 1 and their mirrors q - k - 1, q - k for k = 1, 3, .., count - 3.
-__attribute__((target("avx"))) void CombineForwardOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
+VORANDEL_AVX void CombineForwardOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
 {
   const unsigned q = 2 * count;
   for (unsigned k = 1; k + 2 < count; k += 2)
@@ -345,7 +424,7 @@ __attribute__((target("avx"))) void CombineForwardOctantAvx(ComplexBin* x, const
   }
 }
 
-__attribute__((target("avx"))) void CombineInverseOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
+VORANDEL_AVX void CombineInverseOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
 {
   const unsigned q = 2 * count;
   for (unsigned k = 1; k + 2 < count; k += 2)
@@ -354,6 +433,89 @@ __attribute__((target("avx"))) void CombineInverseOctantAvx(ComplexBin* x, const
     ButterflyInversePair(x, k, q, tw);
     ButterflyInversePair(x, q - k - 1, q, MirrorTwiddles(tw));
   }
+}
+
+// The written-out sizes 8 and 16 held in registers, two bins per register.
+VORANDEL_AVX inline void FftForward8Reg(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& r3)
+{
+  const double h = Sqrt2Half();
+  BflyForward(r0, r1, r2, r3, _mm256_set_pd(h, h, 0.0, 1.0));
+  FftForward4Reg(r0, r1);
+  r2 = Fft2Reg(r2);
+  r3 = Fft2Reg(r3);
+}
+
+VORANDEL_AVX inline void FftInverse8Reg(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& r3)
+{
+  const double h = Sqrt2Half();
+  FftInverse4Reg(r0, r1);
+  r2 = Fft2Reg(r2);
+  r3 = Fft2Reg(r3);
+  BflyInverse(r0, r1, r2, r3, _mm256_set_pd(h, h, 0.0, 1.0));
+}
+
+VORANDEL_AVX void FftForward8Avx(ComplexBin* x)
+{
+  double* p = &x[0].re;
+  __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4), r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
+  FftForward8Reg(r0, r1, r2, r3);
+  _mm256_storeu_pd(p, r0);
+  _mm256_storeu_pd(p + 4, r1);
+  _mm256_storeu_pd(p + 8, r2);
+  _mm256_storeu_pd(p + 12, r3);
+}
+
+VORANDEL_AVX void FftInverse8Avx(ComplexBin* x)
+{
+  double* p = &x[0].re;
+  __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4), r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
+  FftInverse8Reg(r0, r1, r2, r3);
+  _mm256_storeu_pd(p, r0);
+  _mm256_storeu_pd(p + 4, r1);
+  _mm256_storeu_pd(p + 8, r2);
+  _mm256_storeu_pd(p + 12, r3);
+}
+
+VORANDEL_AVX void FftForward16Avx(ComplexBin* x)
+{
+  const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
+  double* p = &x[0].re;
+  __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4), r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
+  __m256d r4 = _mm256_loadu_pd(p + 16), r5 = _mm256_loadu_pd(p + 20), r6 = _mm256_loadu_pd(p + 24), r7 = _mm256_loadu_pd(p + 28);
+  BflyForward(r0, r2, r4, r6, _mm256_set_pd(s, c, 0.0, 1.0)); // k = 0, 1
+  BflyForward(r1, r3, r5, r7, _mm256_set_pd(c, s, h, h));     // k = 2, 3
+  FftForward8Reg(r0, r1, r2, r3);
+  FftForward4Reg(r4, r5);
+  FftForward4Reg(r6, r7);
+  _mm256_storeu_pd(p, r0);
+  _mm256_storeu_pd(p + 4, r1);
+  _mm256_storeu_pd(p + 8, r2);
+  _mm256_storeu_pd(p + 12, r3);
+  _mm256_storeu_pd(p + 16, r4);
+  _mm256_storeu_pd(p + 20, r5);
+  _mm256_storeu_pd(p + 24, r6);
+  _mm256_storeu_pd(p + 28, r7);
+}
+
+VORANDEL_AVX void FftInverse16Avx(ComplexBin* x)
+{
+  const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
+  double* p = &x[0].re;
+  __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4), r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
+  __m256d r4 = _mm256_loadu_pd(p + 16), r5 = _mm256_loadu_pd(p + 20), r6 = _mm256_loadu_pd(p + 24), r7 = _mm256_loadu_pd(p + 28);
+  FftInverse8Reg(r0, r1, r2, r3);
+  FftInverse4Reg(r4, r5);
+  FftInverse4Reg(r6, r7);
+  BflyInverse(r0, r2, r4, r6, _mm256_set_pd(s, c, 0.0, 1.0));
+  BflyInverse(r1, r3, r5, r7, _mm256_set_pd(c, s, h, h));
+  _mm256_storeu_pd(p, r0);
+  _mm256_storeu_pd(p + 4, r1);
+  _mm256_storeu_pd(p + 8, r2);
+  _mm256_storeu_pd(p + 12, r3);
+  _mm256_storeu_pd(p + 16, r4);
+  _mm256_storeu_pd(p + 20, r5);
+  _mm256_storeu_pd(p + 24, r6);
+  _mm256_storeu_pd(p + 28, r7);
 }
 #endif
 
