@@ -9,7 +9,7 @@ namespace
 
 const char kUsage[] =
   "usage:\n"
-  "  vorandel-host info PLUGIN\n"
+  "  vorandel-host info PLUGIN [--product NAME]\n"
   "  vorandel-host render PLUGIN --in main.wav [--sidechain sc.wav] --out out.wav\n"
   "                [--set NAME=VALUE ...] [--block N] [--rate HZ] [--double|--float]\n"
   "                [--state FILE] [--save-state FILE] [--automation gain.csv]\n"
