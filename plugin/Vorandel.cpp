@@ -1,70 +1,118 @@
 #include "plugin/Vorandel.h"
 
+#include "dsp/DspUtils.h"
+#include "dsp/FftProcessObj16.h"
+#include "dsp/ParamSmoother.h"
+#include "framework/HostChannelBuffers.h"
 #include "framework/IParam.h"
+#include "plugin/VorandelFftObj.h"
 
-#include <cstring>
+#include <cmath>
 
 namespace
 {
-constexpr int kVersion = 0x050102;   // 5.1.2
+constexpr int kVersion = 0x050102;    // 5.1.2
 constexpr int kLatencySamples = 2048; // one analysis frame
 constexpr int32_t kUniqueId = VstFourCC('T', 'm', 'z', 'q');
 constexpr int32_t kMakerId = VstFourCC('C', 'w', 'V', 'n');
-
-struct ParamDefinition
-{
-  int index;
-  const char* name;
-  bool isInt;
-  const char* label;
-  double defaultValue;
-  double minimum;
-  double maximum;
-};
-
-// In the order the parameters are defined (each just before the control bound to it).
-constexpr ParamDefinition kParamDefinitions[] = {
-    {kGain, "Gain", false, "dB", 0.0, -12.0, 12.0},
-    {kThreshold, "Threshold", false, "dB", -120.0, -120.0, 0.0},
-    {kSmooth, "Smooth", false, "%", 50.0, 0.0, 100.0},
-    {kScGain, "ScGain", false, "dB", 0.0, -60.0, 60.0},
-    {kDryWet, "DryWet", false, "%", 100.0, 0.0, 100.0},
-    {kMode, "Mode", true, "", 0.0, 0.0, 1.0},
-    {kGraph, "Graph", true, "", 0.0, 0.0, 1.0},
-};
 constexpr double kParamStep = 0.1;
+constexpr int kHannPowerShape = 2; // Hann raised to the power overlap / 4
+
+// "Smooth" at its default of 50 %: the gain smoother's coefficient before the host's
+// open call hands over the parameter.
+constexpr double kDefaultSmoothCoefficient = 0.9825303638884204;
+
+// The "sc signal" and the other two curves are blanked with this marker.
+constexpr double kNoValueMarker = 1e16;
+
+void DefineDoubleParam(IParam* p, const char* name, const char* label, double defaultValue, double minimum,
+                       double maximum)
+{
+  p->DefineDouble(name, label, "", defaultValue, minimum, maximum, kParamStep, 1.0);
+  p->SetCurveExponent(1.0);
+}
+
+double Limit(double x, double lo, double hi)
+{
+  return x < lo ? lo : (x > hi ? hi : x);
+}
 } // namespace
 
 Vorandel::Vorandel(audioMasterCallback hostCallback)
   : IPlugVST(hostCallback, kNumParams, "2-2-2", 1, "CW Vorandel", "", "Corvane", kVersion, kUniqueId, kMakerId,
              kLatencySamples, false, false, false)
 {
-  mGainDb = 0.0;
-  for (const ParamDefinition& d : kParamDefinitions)
-  {
-    IParam* p = GetParam(d.index);
-    if (d.isInt)
-    {
-      p->DefineInt(d.name, int(d.defaultValue), int(d.minimum), int(d.maximum), d.label, "");
-    }
-    else
-    {
-      p->DefineDouble(d.name, d.label, "", d.defaultValue, d.minimum, d.maximum, kParamStep, 1.0);
-      p->SetCurveExponent(1.0);
-    }
-    if (d.index == kMode) mMode = 0;
-  }
+  // The restart fades are armed by their construction. The GPU-backed bitmaps' BGRA
+  // upload order is chosen here once the editor exists.
 
-  StoreDefaultPresets("-", 1);
+  FftProcessObj16::PrepareFft(); // process-wide tables, written once under the creation mutex
+  mAnalyser = nullptr;
+  mEngine = nullptr;
+  SetupFft(kOverlapping, kOversampling);
+  mGraphRate = GetSampleRate();
+
+  mMainPadded.resize(2);
+  mSideChainPadded.resize(2);
+  mEngineOut.resize(2);
+
+  // Each parameter is defined just before the control bound to it; the editor builder
+  // makes the controls at the places marked.
+  mGainDb = 0.0;
+  DefineDoubleParam(GetParam(kGain), "Gain", "dB", 0.0, -12.0, 12.0); // the gain meter
+  DefineDoubleParam(GetParam(kThreshold), "Threshold", "dB", -120.0, -120.0, 0.0); // "SILENCE THRS."
+  DefineDoubleParam(GetParam(kSmooth), "Smooth", "%", 50.0, 0.0, 100.0); // "SMOOTH"
+  mAnalyser->mGainSmoother->SetCoefficient(kDefaultSmoothCoefficient);
+  DefineDoubleParam(GetParam(kScGain), "ScGain", "dB", 0.0, -60.0, 60.0); // "SC. GAIN"
+  DefineDoubleParam(GetParam(kDryWet), "DryWet", "%", 100.0, 0.0, 100.0); // "DRY/WET"
+  mMode = 0;
+  GetParam(kMode)->DefineInt("Mode", 0, 0, 1, "", ""); // the "AUTOMATION" radio buttons
+  // The graph's own parameter; the graph builder defines it with the graph.
+  GetParam(kGraph)->DefineInt("Graph", 0, 0, 1, "", "");
+
+  StoreDefaultPresets("-", 1); // after "Graph": the preset holds all seven values
   AssignChannelLabels();
   ResetProcessing();
 }
 
-Vorandel::~Vorandel() = default;
+Vorandel::~Vorandel()
+{
+  delete mEngine;
+  delete mAnalyser;
+  // The meter and the graph belong to the editor, which the base deletes.
+}
+
+void Vorandel::SetupFft(int overlapping, int oversampling)
+{
+  if (mEngine)
+  {
+    mEngine->Setup(kFrameSize, overlapping, oversampling, GetSampleRate());
+    return;
+  }
+  mEngine = new FftProcessObj16(std::vector<ProcessObj*>(), 2, 2, kFrameSize, overlapping, GetSampleRate(),
+                                oversampling);
+  mEngine->SelectAnalysisWindow(-1, kHannPowerShape);
+  mEngine->SelectSynthesisWindow(-1, kHannPowerShape);
+  mEngine->EnableLevelRestore(-1, false);
+  mAnalyser = new VorandelFftObj(this, kFrameSize, overlapping, oversampling, GetSampleRate());
+  mEngine->AttachMultichannelProcess(mAnalyser);
+}
 
 void Vorandel::ResetProcessing()
 {
   WDL_MutexLock lock(&GetMutex());
+  mRestarter.Rearm();
+  mScRestarter.Rearm();
+  const double rate = GetSampleRate();
+  mAnalyser->Setup(kFrameSize, kOverlapping, kOversampling, rate);
+  // The engine's restart sets the analyser up once more with the same values.
+  mEngine->Setup(kFrameSize, kOverlapping, kOversampling, rate);
+  // In write mode the meter holds its value and ignores this.
+  MeterApplyPlugValue(GetParam(kGain)->Normalize(mGainDb));
+  if (!(rate == mGraphRate)) // also when either is not a number
+  {
+    GraphUpdateFrequencyAxis();
+    mGraphRate = rate;
+  }
 }
 
 void Vorandel::HandleParamChange(int paramIdx)
@@ -72,31 +120,171 @@ void Vorandel::HandleParamChange(int paramIdx)
   WDL_MutexLock lock(&GetMutex());
   IParam* p = GetParam(paramIdx);
   if (!p) return;
-  double v = p->Value();
+  const double v = p->Value();
   switch (paramIdx)
   {
-    case kThreshold: mThresholdDb = v; break;
-    case kDryWet: mDryWet01 = v / 100.0; break;
-    case kScGain: mScGainDb = v; break;
-    case kMode: mMode = int(v); break;
-    case kGain:
-      if (mMode == 1) mGainDb = v; // in write mode the block owns the gain
+    case kThreshold:
+      mThreshold = v;
       break;
-    default: break;
+    case kDryWet:
+      mDryWet = v / 100.0;
+      break;
+    case kScGain:
+      mScGain = v;
+      break;
+    case kSmooth:
+      mAnalyser->mGainSmoother->SetCoefficient(VorandelFftObj::SmoothCoefficient(v));
+      break;
+    case kMode:
+      mMode = int(v);
+      ApplyMode();
+      break;
+    case kGain:
+      // In write mode the block owns the gain: neither stored nor shown here.
+      if (mMode == 0) return;
+      mGainDb = v;
+      break;
+    default:
+      return; // "Graph" and beyond change nothing
   }
+  PushParamToEditor(paramIdx);
+}
+
+void Vorandel::ApplyMode()
+{
+  if (mMode == 0)
+  {
+    // The meter reports "Gain" to the host and takes only the block's own push.
+    MeterSetInformHost(true);
+    MeterSetHold(true);
+  }
+  else
+  {
+    for (int curve = 0; curve < 3; ++curve) GraphBlankCurve(curve);
+    MeterSetInformHost(false);
+    MeterSetHold(false);
+  }
+  mAnalyser->Restart();
+}
+
+ChannelBuffers* Vorandel::PadToStereo(ChannelBuffers& given, ChannelBuffers& padded, int nFrames)
+{
+  if (given.size() >= 2) return &given;
+  for (size_t ch = 0; ch < 2; ++ch)
+  {
+    if (ch < given.size())
+      padded[ch].Set(given[ch].Get(), nFrames);
+    else
+      DspUtils::ResizeAndFill(padded[ch], nFrames, 0.0);
+  }
+  return &padded;
 }
 
 void Vorandel::ProcessDoubleBlock(double** inputs, double** outputs, int nFrames)
 {
   WatchTransport();
-  // Until the levelling lands: the main inputs pass straight to the outputs.
-  const int nMain = NInChannels() - NSideChainChannels();
-  for (int i = 0; i < NOutChannels(); ++i)
+  DetectMirroredSideChain(nFrames);
+
+  // Where the processed channels go: output k receives main channel k. Taken before the
+  // gathering, which forgets the second output pointer when only one output is taken.
+  double* hostOut[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2 && k < NOutChannels(); ++k)
+    if (outputs && OutputIsConnected(k)) hostOut[k] = outputs[k];
+
+  DspUtils::GatherHostBuffers(this, inputs, outputs, nFrames, mMainIn, mSideChainIn, mOut);
+  if (mMainIn.empty() || mOut.empty()) return;
+
+  // Every engine channel is fed in every block: a missing main or side-chain channel is
+  // fed silence (and left out of the analyser's mixes), so no channel falls behind.
+  ChannelBuffers* mainFeed = PadToStereo(mMainIn, mMainPadded, nFrames);
+  ChannelBuffers* scFeed = PadToStereo(mSideChainIn, mSideChainPadded, nFrames);
+  mRestarter.FadeInChannels(*mainFeed);
+  mScRestarter.FadeInChannels(*scFeed);
+
+  VorandelFftObj& a = *mAnalyser;
+  a.mThreshold = mThreshold;
+  a.mDryWet = mDryWet;
+  a.mScGainDb = mScGain;
+  a.mMode = mMode;
+  if (mMode != 0) a.mGainDb = mGainDb;
+  a.SetLiveChannels(int(mMainIn.size()), int(mSideChainIn.size()));
+
+  for (WDL_TypedBuf<double>& b : mEngineOut) b.Resize(nFrames);
+  mEngine->ProcessBlock(mainFeed, scFeed, &mEngineOut);
+
+  if (mMode == 0)
   {
-    if (!outputs[i]) continue;
-    if (i < nMain && inputs[i])
-      std::memmove(outputs[i], inputs[i], size_t(nFrames) * sizeof(double));
-    else
-      std::memset(outputs[i], 0, size_t(nFrames) * sizeof(double));
+    mGainDb = a.mGainDb;
+    const bool held = MeterIsHeld();
+    MeterSetHold(false);
+    // An atomic store: the meter reads "Gain" on the GUI thread without the mutex. The
+    // host learns of it from the meter, not here.
+    IParam* gain = GetParam(kGain);
+    gain->SetPlainValue(Limit(mGainDb, gain->Minimum(), gain->Maximum()));
+    if (IEditorSurface* gui = GetGUI()) gui->ApplyParamValue(kGain, true, gain->NormalizedValue());
+    MeterSetHold(held);
   }
+
+  DspUtils::ScatterHostBuffers(mEngineOut, hostOut, nFrames);
+}
+
+// ---- the editor's side ------------------------------------------------------------------
+
+void Vorandel::PushParamToEditor(int paramIdx)
+{
+  if (IEditorSurface* gui = GetGUI()) gui->ApplyParamValue(paramIdx, false, GetParam(paramIdx)->Value());
+}
+
+// The gain meter (VuMeterControl) and the graph (GraphControl10) are built by the editor
+// builder, which also fills in these helpers; each names the control call it stands for.
+// Until then the pointers stay null and the helpers have nothing to reach.
+
+void Vorandel::MeterApplyPlugValue(double normalized)
+{
+  if (!mMeter) return;
+  (void)normalized; // VuMeterControl::ApplyPlugValue(normalized)
+}
+
+void Vorandel::MeterSetHold(bool hold)
+{
+  if (!mMeter) return;
+  (void)hold; // VuMeterControl::SetHold(hold)
+}
+
+bool Vorandel::MeterIsHeld() const
+{
+  if (!mMeter) return false;
+  return false; // VuMeterControl::IsHeld()
+}
+
+void Vorandel::MeterSetInformHost(bool inform)
+{
+  if (!mMeter) return;
+  (void)inform; // VuMeterControl::SetInformHost(inform)
+}
+
+void Vorandel::GraphBlankCurve(int curve)
+{
+  if (!mGraph) return;
+  (void)curve; // GraphControl10::SetCurveSingleValue(curve, kNoValueMarker)
+  (void)kNoValueMarker;
+}
+
+void Vorandel::GraphUpdateFrequencyAxis()
+{
+  if (!mGraph) return;
+  // GUIHelper9::UpdateFrequencyAxis(graph, kFrameSize, 1, sample rate)
+}
+
+void Vorandel::FeedGraphCurve(int curve, const WDL_TypedBuf<double>& valuesDb, int bufferSize, double keepFraction,
+                              double floorDb)
+{
+  if (!mGraph) return;
+  // GraphControl10::SetCurveSpectrumPeaks(curve, valuesDb, bufferSize, sample rate,
+  // keepFraction, floorDb)
+  (void)curve;
+  (void)valuesDb;
+  (void)bufferSize;
+  (void)keepFraction;
+  (void)floorDb;
 }

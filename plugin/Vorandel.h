@@ -1,9 +1,19 @@
-// The plug-in class: defines the seven parameters and answers the framework's three calls
-// into its subclass (reset, parameter change, one block of audio). The VST wrapper below
-// it speaks to the host; this class never sees an opcode.
+// The plug-in class: defines the seven parameters, owns the FFT engine with the gain
+// analyser attached and the restart fade, and answers the framework's three calls into its
+// subclass (reset, parameter change, one block of audio). In write mode it stores the gain
+// the analyser computed into "Gain" after every block. The VST wrapper below it speaks to
+// the host; this class never sees an opcode.
 #pragma once
 
+#include "dsp/DspTypes.h"
+#include "dsp/SecureRestarter.h"
 #include "framework/IPlugVST.h"
+#include "platform/base/WDL_TypedBuf.h"
+
+class FftProcessObj16;
+class GraphControl10;
+class VorandelFftObj;
+class VuMeterControl;
 
 enum EVorandelParams
 {
@@ -20,6 +30,10 @@ enum EVorandelParams
 class Vorandel : public IPlugVST
 {
 public:
+  static constexpr int kFrameSize = 2048;  // 46 ms at 44.1 kHz; also the latency
+  static constexpr int kOverlapping = 4;   // hop 512 samples
+  static constexpr int kOversampling = 1;
+
   // Called by the entry point under the creation mutex; needs no display.
   explicit Vorandel(audioMasterCallback hostCallback);
   ~Vorandel() override;
@@ -35,10 +49,55 @@ public:
   // Nothing to do before the editor is resized.
   void BeforeEditorResize() override {}
 
+  // Creates the engine and the analyser, or sets an existing engine up again.
+  void SetupFft(int overlapping, int oversampling);
+  // Puts the current "Mode" into effect; restarts the analyser.
+  void ApplyMode();
+
+  // The analyser's graph feed: one curve of dB values per bin of a frame of bufferSize
+  // samples at the current sample rate. Audio thread, inside the block.
+  void FeedGraphCurve(int curve, const WDL_TypedBuf<double>& valuesDb, int bufferSize, double keepFraction,
+                      double floorDb);
+
+  GraphControl10* Graph() const { return mGraph; }
+  VuMeterControl* Meter() const { return mMeter; }
+  VorandelFftObj* Analyser() const { return mAnalyser; }
+
 private:
-  double mThresholdDb = -120.0;
-  double mDryWet01 = 1.0;
-  double mScGainDb = 0.0;
-  int mMode = 0;
-  double mGainDb = 0.0;
+  // "Gain" and the rest of the editor talk to the plug-in only through these helpers;
+  // each does nothing while its control does not exist.
+  void PushParamToEditor(int paramIdx);
+  void MeterApplyPlugValue(double normalized);
+  void MeterSetHold(bool hold);
+  bool MeterIsHeld() const;
+  void MeterSetInformHost(bool inform);
+  void GraphBlankCurve(int curve);
+  void GraphUpdateFrequencyAxis();
+
+  // A list of exactly two channels of nFrames samples: the given ones first, silence
+  // after them, so that every engine channel is fed in every block.
+  static ChannelBuffers* PadToStereo(ChannelBuffers& given, ChannelBuffers& padded, int nFrames);
+
+  double mThreshold = -120.0; // dB; the defaults until the host's open call sets them
+  double mDryWet = 1.0;       // "DryWet" / 100
+  double mScGain = 0.0;       // dB
+  int mMode = 0;              // 0 write, 1 read
+  double mGainDb = 0.0;       // read mode: "Gain"; write mode: the last block's gain
+  SecureRestarter mRestarter;
+  // The side-chain is faded with the main input, so the first gain after a reset compares
+  // like with like whatever the host's block length.
+  SecureRestarter mScRestarter;
+  VuMeterControl* mMeter = nullptr;  // the editor owns it
+  GraphControl10* mGraph = nullptr;  // the editor owns it
+  double mGraphRate = 44100.0;       // Hz the graph's frequency axis was built for
+  VorandelFftObj* mAnalyser = nullptr;
+  FftProcessObj16* mEngine = nullptr;
+
+  // Per-block lists, reused so a steady block size allocates nothing.
+  ChannelBuffers mMainIn;
+  ChannelBuffers mSideChainIn;
+  ChannelBuffers mOut;
+  ChannelBuffers mMainPadded;
+  ChannelBuffers mSideChainPadded;
+  ChannelBuffers mEngineOut; // one per main channel, written to the connected host outputs
 };

@@ -1,0 +1,403 @@
+#include "plugin/VorandelFftObj.h"
+
+#include "dsp/DspUtils.h"
+#include "dsp/ParamSmoother.h"
+#include "dsp/SmoothAvgHistogram.h"
+#include "plugin/Vorandel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double Limit(double x, double lo, double hi)
+{
+  return x < lo ? lo : (x > hi ? hi : x);
+}
+
+// Grows a work list to at least n buffers and never shrinks it, so the buffers keep
+// their storage when channels come and go.
+void GrowList(ChannelBuffers& list, size_t n)
+{
+  if (list.size() < n) list.resize(n);
+}
+} // namespace
+
+VorandelFftObj::VorandelFftObj(Vorandel* plug, int bufferSize, int overlapping, int oversampling,
+                               double sampleRate)
+  : mPlug(plug), mBufferSize(bufferSize), mSampleRate(sampleRate)
+{
+  (void)overlapping;
+  (void)oversampling;
+  mMainHistogram = new SmoothAvgHistogram(kHistogramSize, kHistogramBlend, kHistogramStartDb);
+  mScHistogram = new SmoothAvgHistogram(kHistogramSize, kHistogramBlend, kHistogramStartDb);
+  mOutHistogram = new SmoothAvgHistogram(kHistogramSize, kHistogramBlend, kHistogramStartDb);
+  mScLevelSmoother = new ParamSmoother(10, 0.0, 0.5);
+  mMainLevelSmoother = new ParamSmoother(10, 0.0, 0.5);
+  mGainSmoother = new ParamSmoother(10, 0.0, 0.9);
+
+  // Size the hop's work buffers now rather than on the audio thread.
+  const int bins = bufferSize > 0 ? bufferSize / 2 : kHistogramSize;
+  for (ChannelBuffers* list : {&mMainMag, &mMainPhase, &mScMag, &mOutMag})
+  {
+    list->resize(2);
+    for (WDL_TypedBuf<double>& b : *list) b.Reserve(bins);
+  }
+  for (WDL_TypedBuf<double>* b : {&mScPhase, &mMono, &mMainDb, &mScDb, &mOutDb, &mReference,
+                                  &mMainSmoothed, &mScSmoothed, &mOutSmoothed, &mResult})
+    b->Reserve(bins > kHistogramSize ? bins : kHistogramSize);
+}
+
+VorandelFftObj::~VorandelFftObj()
+{
+  delete mMainHistogram;
+  delete mScHistogram;
+  delete mOutHistogram;
+  delete mScLevelSmoother;
+  delete mMainLevelSmoother;
+  delete mGainSmoother;
+}
+
+void VorandelFftObj::Restart()
+{
+  mMainHistogram->Refill();
+  mScHistogram->Refill();
+  mOutHistogram->Refill();
+  mScLevelSmoother->Clear();
+  mMainLevelSmoother->Clear();
+  mGainSmoother->Clear();
+  mScGainDb = 0.0;
+  mGainDb = 0.0;
+  mFirstFrame = true;
+}
+
+void VorandelFftObj::Setup(int bufferSize, int overlap, int oversampling, double sampleRate)
+{
+  (void)overlap;
+  (void)oversampling;
+  mBufferSize = bufferSize;
+  mSampleRate = sampleRate;
+  Restart();
+}
+
+void VorandelFftObj::SetLiveChannels(int mainCount, int sideChainCount)
+{
+  mLiveMain = mainCount < 0 ? 0 : mainCount;
+  mLiveSideChain = sideChainCount < 0 ? 0 : sideChainCount;
+}
+
+void VorandelFftObj::SetSmooth(double percent)
+{
+  mGainSmoother->SetCoefficient(SmoothCoefficient(percent));
+}
+
+double VorandelFftObj::SmoothCoefficient(double percent)
+{
+  const double p = std::pow(percent / 100.0, 0.125);
+  return (1.0 - p) * 0.9 + p * 0.99;
+}
+
+void VorandelFftObj::ScaleByDb(double* value, double gainDb)
+{
+  *value *= std::exp(gainDb * DspUtils::kNeperPerDb);
+}
+
+// ---- the hop --------------------------------------------------------------------------
+
+void VorandelFftObj::OnWindowedFrames(ChannelBufferRefs* mainBuffers, ChannelBuffers* sideChain)
+{
+  (void)mainBuffers;
+  mScSilent = false;
+  mReferenceAmp = 0.0;
+
+  // Only the channels that carry the host's side-chain count; padding is silence anyway,
+  // and a side-chain that is not connected at all is silent by definition.
+  bool silent = true;
+  if (sideChain)
+  {
+    const int n = std::min(int(sideChain->size()), mLiveSideChain);
+    for (int i = 0; i < n && silent; ++i) silent = DspUtils::IsSilent((*sideChain)[i]);
+  }
+  if (silent)
+  {
+    mScSilent = true;
+    mReferenceAmp = kReferenceAmp;
+  }
+}
+
+void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideChain)
+{
+  if (!mainSpectra || mainSpectra->empty()) return; // nothing to apply, histograms kept
+
+  const int nMain = int(mainSpectra->size());
+  GrowList(mMainMag, size_t(nMain));
+  GrowList(mMainPhase, size_t(nMain));
+  GrowList(mOutMag, size_t(nMain));
+  for (int i = 0; i < nMain; ++i)
+  {
+    WDL_TypedBuf<ComplexBin>* s = (*mainSpectra)[i];
+    DspUtils::KeepFirstHalfSpectrum(*s);
+    DspUtils::SpectrumToPolar(mMainMag[i], mMainPhase[i], *s);
+    mOutMag[i].Set(mMainMag[i].Get(), mMainMag[i].GetSize());
+  }
+  mMainCount = nMain;
+
+  int nSc = 0;
+  if (sideChain) nSc = std::min(int(sideChain->size()), mLiveSideChain);
+  GrowList(mScMag, size_t(nSc));
+  for (int i = 0; i < nSc; ++i)
+  {
+    WDL_TypedBuf<ComplexBin>& s = (*sideChain)[i];
+    DspUtils::KeepFirstHalfSpectrum(s);
+    DspUtils::SpectrumToPolar(mScMag[i], mScPhase, s);
+  }
+  mScCount = nSc;
+
+  // A NaN or infinite sample spreads over the whole spectrum of every frame that holds it.
+  // Such a hop must leave the histograms and smoothers alone, or they would never recover.
+  const bool finite = AllFinite(mMainMag, std::min(nMain, mLiveMain)) && AllFinite(mScMag, nSc);
+
+  if (mMode != 0)
+  {
+    ApplyGain(mMainMag, mOutMag, nMain, mGainDb);
+    MixDryWet(mMainMag, mOutMag, nMain, mDryWet);
+    if (finite) ShowReadMode();
+  }
+  else
+  {
+    double g;
+    if (!finite)
+    {
+      g = mGainSmoother->CurrentValue();
+    }
+    else if (mScSilent)
+    {
+      mReferenceAmp *= std::exp(mScGainDb * DspUtils::kNeperPerDb);
+      g = GainFromReference(mReferenceAmp);
+    }
+    else
+    {
+      ApplyGain(mScMag, mScMag, nSc, mScGainDb);
+      g = GainFromSideChain();
+    }
+    mGainDb = g;
+    ApplyGain(mMainMag, mOutMag, nMain, g);
+    MixDryWet(mMainMag, mOutMag, nMain, mDryWet);
+  }
+
+  // Back to a full spectrum of a real signal: gained magnitudes with the original phases,
+  // the upper half the conjugate mirror of the lower, the Nyquist bin 0.
+  for (int i = 0; i < nMain; ++i)
+  {
+    WDL_TypedBuf<ComplexBin>* s = (*mainSpectra)[i];
+    const int bins = s->GetSize();
+    DspUtils::PolarToSpectrum(*s, mOutMag[i], mMainPhase[i]);
+    DspUtils::ResizeSpectrumZeroPadded(*s, bins * 2);
+    DspUtils::MirrorConjugateHalf(*s);
+  }
+}
+
+// ---- building blocks ------------------------------------------------------------------
+
+void VorandelFftObj::MixMono(WDL_TypedBuf<double>& out, const ChannelBuffers& mags, int count)
+{
+  if (count > int(mags.size())) count = int(mags.size());
+  if (count <= 0)
+  {
+    out.Resize(0);
+    return;
+  }
+  out.Set(mags[0].Get(), mags[0].GetSize());
+  if (count >= 2) DspUtils::MixToMono(out, out, mags[1]);
+}
+
+void VorandelFftObj::ApplyGain(const ChannelBuffers& in, ChannelBuffers& out, int count, double gainDb)
+{
+  if (count <= 0 || in.empty()) return;
+  const double factor = std::exp(gainDb * DspUtils::kNeperPerDb);
+  const int bins = in[0].GetSize();
+  for (int ch = 0; ch < 2 && ch < count && ch < int(in.size()) && ch < int(out.size()); ++ch)
+  {
+    const double* src = in[ch].Get();
+    double* dst = out[ch].Get();
+    const int n = std::min(bins, std::min(in[ch].GetSize(), out[ch].GetSize()));
+    for (int i = 0; i < n; ++i) dst[i] = src[i] * factor;
+  }
+}
+
+void VorandelFftObj::MixDryWet(const ChannelBuffers& dry, ChannelBuffers& wet, int count, double w)
+{
+  if (count <= 0 || dry.empty()) return;
+  const int bins = dry[0].GetSize();
+  for (int ch = 0; ch < 2 && ch < count && ch < int(dry.size()) && ch < int(wet.size()); ++ch)
+  {
+    const double* d = dry[ch].Get();
+    double* x = wet[ch].Get();
+    const int n = std::min(bins, std::min(dry[ch].GetSize(), wet[ch].GetSize()));
+    for (int i = 0; i < n; ++i) x[i] = d[i] * (1.0 - w) + x[i] * w;
+  }
+}
+
+bool VorandelFftObj::AllFinite(const ChannelBuffers& buffers, int count)
+{
+  for (int ch = 0; ch < count && ch < int(buffers.size()); ++ch)
+  {
+    const double* p = buffers[ch].Get();
+    const int n = buffers[ch].GetSize();
+    for (int i = 0; i < n; ++i)
+      if (!std::isfinite(p[i])) return false;
+  }
+  return true;
+}
+
+// ---- the gain -------------------------------------------------------------------------
+
+double VorandelFftObj::GainFromSideChain()
+{
+  if (mScCount <= 0) return 0.0;
+  MixMono(mMono, mScMag, mScCount);
+  DspUtils::ToDecibels(mScDb, mMono, kEpsilon, kFloorDb);
+  MixMono(mMono, mMainMag, std::min(mMainCount, mLiveMain));
+  DspUtils::ToDecibels(mMainDb, mMono, kEpsilon, kFloorDb);
+  return ComputeGain(mMainDb, mScDb);
+}
+
+double VorandelFftObj::GainFromReference(double referenceAmp)
+{
+  MixMono(mMono, mMainMag, std::min(mMainCount, mLiveMain));
+  DspUtils::ResizeAndFill(mReference, mMono.GetSize(), referenceAmp);
+  DspUtils::ToDecibels(mScDb, mReference, kEpsilon, kFloorDb);
+  // Silent main bins sit at -200 dB, below every threshold, so they never count.
+  DspUtils::ToDecibels(mMainDb, mMono, kEpsilon, kReferenceMainFloorDb);
+  return ComputeGain(mMainDb, mScDb);
+}
+
+double VorandelFftObj::ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL_TypedBuf<double>& scDb)
+{
+  if (mFirstFrame) mScHistogram->ForceValues(scDb);
+  mScHistogram->BlendValues(scDb);
+  mScHistogram->CopyValues(mScSmoothed);
+
+  if (mFirstFrame) mMainHistogram->ForceValues(mainDb);
+  mFirstFrame = false;
+  mMainHistogram->BlendValues(mainDb);
+  mMainHistogram->CopyValues(mMainSmoothed);
+
+  // Not scaled by 44100 / sampleRate: the output reaches the side-chain level at every rate.
+  const double d = MeanLevelDifference(mMainSmoothed, mScSmoothed);
+  const double target = Limit(d, -kMaxGainDb, kMaxGainDb);
+
+  mGainSmoother->SetTarget(target);
+  mGainSmoother->Step();
+  const double g = mGainSmoother->CurrentValue();
+
+  mResult.Set(mMainSmoothed.Get(), mMainSmoothed.GetSize());
+  DspUtils::AddConstant(mResult, g);
+
+  // Display range of the side-chain curve, after the mean used it unlimited.
+  double* sc = mScSmoothed.Get();
+  for (int i = 0; i < mScSmoothed.GetSize(); ++i) sc[i] = Limit(sc[i], kFloorDb, 0.0);
+
+  FeedGraph(&mMainSmoothed, &mScSmoothed, &mResult);
+  return g;
+}
+
+double VorandelFftObj::MeanLevelDifference(const WDL_TypedBuf<double>& mainSmoothed,
+                                           const WDL_TypedBuf<double>& scSmoothed) const
+{
+  const int n = std::min(mainSmoothed.GetSize(), scSmoothed.GetSize());
+  const double* m = mainSmoothed.Get();
+  const double* s = scSmoothed.Get();
+  double sum = 0.0;
+  int count = 0;
+  for (int k = 0; k < n; ++k)
+  {
+    if (m[k] >= mThreshold && s[k] >= mThreshold)
+    {
+      sum += s[k] - m[k];
+      ++count;
+    }
+  }
+  return count > 0 ? sum / count : 0.0;
+}
+
+void VorandelFftObj::ShowReadMode()
+{
+  const int live = std::min(mMainCount, mLiveMain);
+  MixMono(mMono, mMainMag, live);
+  DspUtils::ToDecibels(mMainDb, mMono, kEpsilon, kFloorDb);
+  if (mFirstFrame) mMainHistogram->ForceValues(mMainDb);
+  mMainHistogram->BlendValues(mMainDb);
+  mMainHistogram->CopyValues(mMainSmoothed);
+
+  MixMono(mMono, mOutMag, live);
+  DspUtils::ToDecibels(mOutDb, mMono, kEpsilon, kFloorDb);
+  if (mFirstFrame) mOutHistogram->ForceValues(mOutDb);
+  mFirstFrame = false;
+  mOutHistogram->BlendValues(mOutDb);
+  mOutHistogram->CopyValues(mOutSmoothed);
+
+  // "sc signal" stays as the mode switch blanked it.
+  FeedGraph(&mMainSmoothed, nullptr, &mOutSmoothed);
+}
+
+void VorandelFftObj::FeedGraph(const WDL_TypedBuf<double>* signal, const WDL_TypedBuf<double>* scSignal,
+                               const WDL_TypedBuf<double>* result)
+{
+  if (!mPlug) return;
+  const WDL_TypedBuf<double>* curves[3] = {signal, scSignal, result};
+  for (int c = 0; c < 3; ++c)
+    if (curves[c]) mPlug->FeedGraphCurve(c, *curves[c], mBufferSize, kGraphKeepFraction, kGraphFloorDb);
+}
+
+// ---- older gain forms -----------------------------------------------------------------
+
+double VorandelFftObj::GainFromLevels(const ChannelBuffers& mainMag, const ChannelBuffers& scMag)
+{
+  if (scMag.empty()) return 0.0;
+
+  auto levelDb = [this](const ChannelBuffers& mags) {
+    MixMono(mMono, mags, int(mags.size()));
+    const int n = mMono.GetSize();
+    double sumSq = 0.0;
+    for (int i = 0; i < n; ++i) sumSq += mMono.Get()[i] * mMono.Get()[i];
+    const double level = n > 0 ? std::sqrt(sumSq) / n : 0.0;
+    return DspUtils::ValueToDecibels(level, kEpsilon, kFloorDb);
+  };
+
+  const double scDb = levelDb(scMag);
+  const double mainDb = levelDb(mainMag);
+  // A non-finite level would stay in the smoother for good; that update is skipped.
+  if (std::isfinite(scDb))
+  {
+    mScLevelSmoother->SetTarget(scDb);
+    mScLevelSmoother->Step();
+  }
+  if (std::isfinite(mainDb))
+  {
+    mMainLevelSmoother->SetTarget(mainDb);
+    mMainLevelSmoother->Step();
+  }
+  const double scSmoothed = mScLevelSmoother->CurrentValue();
+  const double mainSmoothed = mMainLevelSmoother->CurrentValue();
+
+  // The gain that brings the smoothed main level to the smoothed side-chain level.
+  const double target = mainSmoothed > mThreshold ? scSmoothed - mainSmoothed : 0.0;
+  mGainSmoother->SetTarget(Limit(target, -kMaxGainDb, kMaxGainDb));
+  mGainSmoother->Step();
+  return mGainSmoother->CurrentValue();
+}
+
+double VorandelFftObj::GainFromBinDifference(const WDL_TypedBuf<double>& a,
+                                             const WDL_TypedBuf<double>& b) const
+{
+  if (mSampleRate <= 0.0) return 0.0;
+  const double rateRatio = DspUtils::kReferenceSampleRate / mSampleRate;
+  // The bins up to 22050 Hz; below 44100 Hz more than there are, and the rest count as 0.
+  const int kept = int(mBufferSize * rateRatio * 0.5);
+  if (kept <= 0) return 0.0;
+  const int n = std::min(std::min(a.GetSize(), b.GetSize()), kept);
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += b.Get()[i] - a.Get()[i];
+  return sum / kept * rateRatio;
+}

@@ -1,0 +1,162 @@
+// The gain analyser: the plug-in's client of the FFT engine, called twice per hop (frame
+// 2048 samples, hop 512). After the analysis window it decides whether the side-chain is
+// silent; on the spectra it compares the smoothed dB spectrum of the main signal with that
+// of the side-chain (or with a flat -60 dB-per-bin reference when the side-chain is silent),
+// turns the mean difference into a gain limited to +-12 dB, smooths it, applies it to the
+// main magnitudes and mixes the result with the unprocessed magnitudes by the dry/wet
+// fraction; in read mode it applies the gain it is given. Both modes feed the graph.
+//
+// Every call arrives with the plug-in mutex held (the block, the reset, the parameter
+// handler), so the analyser has no lock of its own. Its work buffers reach their size in
+// the first hop and never allocate after that.
+#pragma once
+
+#include "dsp/DspTypes.h"
+#include "dsp/MultichannelProcess.h"
+#include "platform/base/WDL_TypedBuf.h"
+
+#include <vector>
+
+class Vorandel;
+class ParamSmoother;
+class SmoothAvgHistogram;
+
+class VorandelFftObj : public MultichannelProcess
+{
+public:
+  static constexpr int kHistogramSize = 1024;        // bins of a 2048-sample frame's first half
+  static constexpr double kHistogramBlend = 0.8;     // share of the old value kept per hop
+  static constexpr double kHistogramStartDb = -60.0;
+  static constexpr double kEpsilon = 1e-15;          // dB of a magnitude at or below this is the floor
+  static constexpr double kFloorDb = -120.0;         // floor of the compared spectra
+  static constexpr double kReferenceMainFloorDb = -200.0; // main floor against the reference
+  static constexpr double kGraphFloorDb = -200.0;
+  static constexpr double kMaxGainDb = 12.0;
+  static constexpr double kReferenceAmp = 0.001;     // -60 dB per bin for a silent side-chain
+  static constexpr double kGraphKeepFraction = 0.25; // the graph keeps the maximum of every 4
+
+  // overlapping and oversampling are accepted and not used.
+  VorandelFftObj(Vorandel* plug, int bufferSize, int overlapping, int oversampling, double sampleRate);
+  ~VorandelFftObj() override;
+  VorandelFftObj(const VorandelFftObj&) = delete;
+  VorandelFftObj& operator=(const VorandelFftObj&) = delete;
+
+  // Histograms back to -60 dB, smoothers cleared (coefficients kept), gains 0, the next
+  // hop takes its spectra unsmoothed. The plug-in calls it whenever it applies "Mode".
+  void Restart() override;
+  // Stores the frame size and sample rate, then restarts. Called by the plug-in's reset and
+  // by every engine restart.
+  void Setup(int bufferSize, int overlap, int oversampling, double sampleRate) override;
+  // Once per hop: the side-chain silence test over the side-chain's whole pending input.
+  void OnWindowedFrames(ChannelBufferRefs* mainBuffers, ChannelBuffers* sideChain) override;
+  // Once per hop, after every forward transform: the main spectra are changed in place and
+  // resynthesised by the engine; the side-chain spectra are copies.
+  void OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideChain) override;
+
+  // How many of the leading main and side-chain channels carry the host's input in this
+  // block; the others are padding (silence) that keeps every channel of the engine in step
+  // and must not count in the mono mixes. The plug-in sets it before every block; both
+  // start at 2.
+  void SetLiveChannels(int mainCount, int sideChainCount);
+
+  // Offered accessors (the plug-in writes the fields itself).
+  void SetMode(int mode) { mMode = mode; }
+  void SetThreshold(double thresholdDb) { mThreshold = thresholdDb; }
+  void SetDryWet(double dryWet01) { mDryWet = dryWet01; }
+  double GetGain() const { return mGainDb; }
+  void SetGain(double gainDb) { mGainDb = gainDb; }
+  void SetScGain(double scGainDb) { mScGainDb = scGainDb; }
+  // gainSmoother's coefficient from "Smooth" in percent.
+  void SetSmooth(double percent);
+  // *value *= 10^(gainDb / 20).
+  static void ScaleByDb(double* value, double gainDb);
+
+  // The "Smooth" map: c = (1 - p) 0.9 + p 0.99 with p = (percent / 100)^0.125; 0 % gives
+  // 0.9, 50 % 0.9825303638884204, 100 % 0.99.
+  static double SmoothCoefficient(double percent);
+
+  // Two older gain forms, offered and not called by the plug-in.
+  // From the two signals' overall levels: each side mixed to mono, its level (Euclidean
+  // norm / sample count) in dB stepped through its level smoother, the side-chain first;
+  // the gain is the level difference when the smoothed main level exceeds the threshold,
+  // else 0; limited to +-12 dB and stepped through the gain smoother.
+  double GainFromLevels(const ChannelBuffers& mainMag, const ChannelBuffers& scMag);
+  // The per-bin difference b - a over the bins up to 22050 Hz, averaged and scaled by
+  // 44100 / sampleRate; below 44100 Hz the missing values count as zeros.
+  double GainFromBinDifference(const WDL_TypedBuf<double>& a, const WDL_TypedBuf<double>& b) const;
+
+  // Read-only views for the plug-in's own tests and for diagnostics.
+  bool SideChainSilent() const { return mScSilent; }
+  double ReferenceAmp() const { return mReferenceAmp; }
+
+private:
+  friend class Vorandel; // writes the per-block settings and the smoother coefficient
+
+  // The mono mix of the first `count` channels of mags (a copy of channel 0, or the mean of
+  // channels 0 and 1); an empty result for no channel.
+  static void MixMono(WDL_TypedBuf<double>& out, const ChannelBuffers& mags, int count);
+  // out[ch][i] := in[ch][i] * 10^(g/20) for channels 0 and 1 (of the first count),
+  // bins below in[0]'s count.
+  static void ApplyGain(const ChannelBuffers& in, ChannelBuffers& out, int count, double gainDb);
+  // wet := dry (1 - w) + wet w, same bins and channels.
+  static void MixDryWet(const ChannelBuffers& dry, ChannelBuffers& wet, int count, double w);
+
+  // This hop's magnitudes (mMainMag, mScMag) against each other, or the main against the
+  // flat reference.
+  double GainFromSideChain();
+  double GainFromReference(double referenceAmp);
+  double ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL_TypedBuf<double>& scDb);
+  double MeanLevelDifference(const WDL_TypedBuf<double>& mainSmoothed,
+                             const WDL_TypedBuf<double>& scSmoothed) const;
+  // The read-mode curves from this hop's main and output magnitudes.
+  void ShowReadMode();
+  // Curves 0 "signal", 1 "sc signal", 2 "result"; a null curve is left as it was.
+  void FeedGraph(const WDL_TypedBuf<double>* signal, const WDL_TypedBuf<double>* scSignal,
+                 const WDL_TypedBuf<double>* result);
+
+  static bool AllFinite(const ChannelBuffers& buffers, int count);
+
+  // Settings (the plug-in writes them before every block).
+  double mThreshold = -120.0;  // dB
+  double mDryWet = 1.0;        // 0..1
+  double mGainDb = 0.0;        // write mode: last hop's gain; read mode: the gain to apply
+  double mScGainDb = 0.0;      // dB added to the side-chain (or the reference)
+  int mMode = 0;               // 0 write, 1 read
+
+  bool mScSilent = false;
+  double mReferenceAmp = 0.0;  // linear; 0.001 while the side-chain is silent
+
+  SmoothAvgHistogram* mMainHistogram = nullptr;
+  SmoothAvgHistogram* mScHistogram = nullptr;
+  SmoothAvgHistogram* mOutHistogram = nullptr;
+  ParamSmoother* mScLevelSmoother = nullptr;
+  ParamSmoother* mMainLevelSmoother = nullptr;
+  ParamSmoother* mGainSmoother = nullptr;
+
+  Vorandel* mPlug = nullptr;   // not owned; the graph and the current sample rate
+  int mBufferSize = 2048;
+  double mSampleRate = 44100.0;
+  bool mFirstFrame = true;
+
+  int mLiveMain = 2;
+  int mLiveSideChain = 2;
+
+  // Work buffers of one hop, kept so the hop allocates nothing once they reached their size.
+  // The lists only grow; the counts say how many entries this hop filled.
+  int mMainCount = 0;
+  int mScCount = 0;
+  ChannelBuffers mMainMag;
+  ChannelBuffers mMainPhase;
+  ChannelBuffers mScMag;
+  ChannelBuffers mOutMag;
+  WDL_TypedBuf<double> mScPhase;
+  WDL_TypedBuf<double> mMono;
+  WDL_TypedBuf<double> mMainDb;
+  WDL_TypedBuf<double> mScDb;
+  WDL_TypedBuf<double> mOutDb;
+  WDL_TypedBuf<double> mReference;
+  WDL_TypedBuf<double> mMainSmoothed;
+  WDL_TypedBuf<double> mScSmoothed;
+  WDL_TypedBuf<double> mOutSmoothed;
+  WDL_TypedBuf<double> mResult;
+};
