@@ -225,7 +225,7 @@ TEST(VstHostDebian, EqMasterGainDoublesEverySampleWithoutAllocating)
   EXPECT_EQ(host.GuardFaults(), 0);
 }
 
-TEST(VstHostDebian, LspDisplayTextsAndChunkedState)
+TEST(VstHostDebian, LspEnumeratedDisplayTextsAreMatchedExactly)
 {
   SKIP_WITHOUT(kDelayPlugin);
   ForeignLeaks leaks;
