@@ -608,7 +608,7 @@ intptr_t VstHost::Answer(int32_t opcode, int32_t index, intptr_t value, void* pt
   case audioMasterVersion:
     return kVstVersion;
   case audioMasterPinConnected: // 0 means connected
-    return mEffect && index < (value ? mEffect->numInputs : mEffect->numOutputs) ? 0 : 1;
+    return mEffect && index < (value ? mEffect->numOutputs : mEffect->numInputs) ? 0 : 1; // value 0: an input
   case audioMasterGetTime:
     FillTimeInfo();
     return reinterpret_cast<intptr_t>(&mTimeInfo);
