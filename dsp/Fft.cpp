@@ -701,37 +701,26 @@ void SplitRadixFft(ComplexBin* values, unsigned n, int inverse)
 
 namespace
 {
-// e^(i 2 pi k / n) for 0 < k <= n/4, from the table that serves size n.
-inline void RealTwiddle(unsigned n, unsigned k, double& wr, double& wi)
+// e^(i 2 pi k / n) for 0 < k <= n/4, from the table that serves size n (table, null for
+// n = 4 and 8).
+inline void RealTwiddle(unsigned n, const ComplexBin* table, unsigned k, double& wr, double& wi)
 {
   const unsigned q = n / 4;
   if (k == q)
   {
     wr = 0.0;
     wi = 1.0;
-    return;
   }
-  if (n == 8) // k = 1
+  else if (n <= 16 && !table) // n = 8, k = 1
   {
     wr = wi = Sqrt2Half();
-    return;
   }
-  unsigned bits = 0;
-  while ((1u << bits) < n) bits++;
-  const ComplexBin* table = FftTwiddleTables[bits - 4];
-  if (n <= 512)
-  {
-    wr = table[k - 1].re;
-    wi = table[k - 1].im;
-    return;
-  }
-  const unsigned octant = n / 8;
-  if (k < octant)
+  else if (n <= 512 || k < n / 8)
   {
     wr = table[k - 1].re;
     wi = table[k - 1].im;
   }
-  else if (k == octant)
+  else if (k == n / 8)
   {
     wr = wi = Sqrt2Half();
   }
@@ -759,10 +748,17 @@ void FftRealSplit(ComplexBin* z, unsigned n, bool inverse)
     z[0].re = z0r + z0i;
     z[0].im = z0r - z0i;
   }
+  const ComplexBin* table = nullptr;
+  if (n >= 16)
+  {
+    unsigned bits = 0;
+    while ((1u << bits) < n) bits++;
+    table = FftTwiddleTables[bits - 4];
+  }
   for (unsigned k = 1; k <= h / 2; k++)
   {
     double wr, wi;
-    RealTwiddle(n, k, wr, wi);
+    RealTwiddle(n, table, k, wr, wi);
     ComplexBin* p = z + row[k];
     ComplexBin* m = z + row[h - k];
     const double pr = p->re, pi = p->im, mr = m->re, mi = m->im;
