@@ -6,18 +6,14 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VORANDEL_FFT_AVX 1
-// Whole 256-bit loads and stores: the generic tuning splits unaligned ones in halves,
-// which costs store-forwarding stalls between the passes.
+// Functions built for AVX whatever the compiler's baseline; reached only when the
+// processor has it (gUseAvx).
 #define VORANDEL_AVX __attribute__((target("avx")))
 #endif
 
 namespace
 {
 constexpr double kPi = 3.141592653589793;
-
-// Entries per twiddle table; the first six are doubled (whole quadrant of sizes 16 to
-// 512), the last six plain (one octant of sizes 1024 to 32768).
-constexpr int kEntries[kFftTwiddleTableCount] = {3, 7, 15, 31, 63, 127, 127, 255, 511, 1023, 2047, 4095};
 
 ComplexBin gTw16[3], gTw32[7], gTw64[15], gTw128[31], gTw256[63], gTw512[127];
 ComplexBin gTw1024[127], gTw2048[255], gTw4096[511], gTw8192[1023], gTw16384[2047], gTw32768[4095];
@@ -27,12 +23,14 @@ std::once_flag gTablesOnce;
 // when the processor has it. Both paths do the same operations in the same order.
 bool gUseAvx = false;
 
-// cos(pi/4) and (cos, sin)(pi/8), read from the first table once it is filled.
+// cos(pi/4), entry 1 of the first table (read once the table is filled).
 inline double Sqrt2Half() { return gTw16[1].re; }
 } // namespace
 
 const ComplexBin* const FftTwiddleTables[kFftTwiddleTableCount] = {
   gTw16, gTw32, gTw64, gTw128, gTw256, gTw512, gTw1024, gTw2048, gTw4096, gTw8192, gTw16384, gTw32768};
+// The first six tables are doubled (whole quadrant of sizes 16 to 512), the last six plain
+// (one octant of sizes 1024 to 32768).
 const int FftTwiddleTableEntries[kFftTwiddleTableCount] = {3, 7, 15, 31, 63, 127, 127, 255, 511, 1023, 2047, 4095};
 const int* const FftSlotTable = gSlots;
 std::atomic<bool> gFftTablesReady{false};
@@ -66,7 +64,7 @@ static void BuildTables()
   for (int t = 0; t < kFftTwiddleTableCount; t++)
   {
     ComplexBin* table = const_cast<ComplexBin*>(FftTwiddleTables[t]);
-    FftMakeTwiddles(table, previous, kEntries[t], t < 6);
+    FftMakeTwiddles(table, previous, FftTwiddleTableEntries[t], t < 6);
     previous = table;
   }
   for (unsigned n = 2; n <= kFftMaxSize; n *= 2)

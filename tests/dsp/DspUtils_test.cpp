@@ -19,7 +19,7 @@ WDL_TypedBuf<double> Buf(const std::vector<double>& v)
 
 std::vector<double> Vec(const WDL_TypedBuf<double>& b) { return std::vector<double>(b.Get(), b.Get() + b.GetSize()); }
 
-WDL_TypedBuf<ComplexBin> Spec(const std::vector<ComplexBin>& v)
+WDL_TypedBuf<ComplexBin> Bins(const std::vector<ComplexBin>& v)
 {
   WDL_TypedBuf<ComplexBin> s;
   s.Set(v.data(), int(v.size()));
@@ -55,9 +55,9 @@ TEST(DspUtilsTest, SilenceTests)
   for (const Case& c : cases) EXPECT_EQ(DspUtils::IsSilent(Buf(c.samples)), c.silent) << c.samples.size();
 
   EXPECT_TRUE(DspUtils::IsSilentSpectrum(WDL_TypedBuf<ComplexBin>()));
-  EXPECT_TRUE(DspUtils::IsSilentSpectrum(Spec({{1e-16, -1e-16}})));
-  EXPECT_FALSE(DspUtils::IsSilentSpectrum(Spec({{0, 0}, {0, 2e-16}})));
-  EXPECT_FALSE(DspUtils::IsSilentSpectrum(Spec({{-2e-16, 0}})));
+  EXPECT_TRUE(DspUtils::IsSilentSpectrum(Bins({{1e-16, -1e-16}})));
+  EXPECT_FALSE(DspUtils::IsSilentSpectrum(Bins({{0, 0}, {0, 2e-16}})));
+  EXPECT_FALSE(DspUtils::IsSilentSpectrum(Bins({{-2e-16, 0}})));
 
   ChannelBuffers channels;
   EXPECT_TRUE(DspUtils::AreChannelsSilent(channels));
@@ -157,7 +157,7 @@ TEST(DspUtilsTest, FillsAndResizesKeepTheHead)
   DspUtils::ScaleBy(b, -1.5);
   EXPECT_EQ(Vec(b), std::vector<double>({-3, -3, -3}));
 
-  WDL_TypedBuf<ComplexBin> s = Spec({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}});
+  WDL_TypedBuf<ComplexBin> s = Bins({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}});
   DspUtils::KeepFirstHalfSpectrum(s);
   ASSERT_EQ(s.GetSize(), 3);
   EXPECT_EQ(s[2].re, 5);
@@ -191,7 +191,7 @@ TEST(DspUtilsTest, DropFront)
 
 TEST(DspUtilsTest, PolarForm)
 {
-  WDL_TypedBuf<ComplexBin> s = Spec({{3, 4}, {-1, 0}, {0, -2}});
+  WDL_TypedBuf<ComplexBin> s = Bins({{3, 4}, {-1, 0}, {0, -2}});
   WDL_TypedBuf<double> mag, phase;
   DspUtils::SpectrumToPolar(mag, phase, s);
   ASSERT_EQ(mag.GetSize(), 3);
@@ -219,19 +219,19 @@ TEST(DspUtilsTest, MirrorConjugateHalf)
 {
   std::vector<ComplexBin> bins;
   for (int i = 0; i < 8; i++) bins.push_back(ComplexBin{double(i + 1), double(10 * (i + 1))});
-  WDL_TypedBuf<ComplexBin> s = Spec(bins);
+  WDL_TypedBuf<ComplexBin> s = Bins(bins);
   DspUtils::MirrorConjugateHalf(s);
   for (int k = 0; k < 4; k++) EXPECT_TRUE(s[k].re == bins[k].re && s[k].im == bins[k].im) << k;
   EXPECT_TRUE(s[4].re == 0 && s[4].im == 0);
   for (int k = 1; k < 4; k++) EXPECT_TRUE(s[4 + k].re == bins[4 - k].re && s[4 + k].im == -bins[4 - k].im) << k;
 
   // Odd count: the last bin is untouched; fewer than 4 bins: nothing changes.
-  WDL_TypedBuf<ComplexBin> odd = Spec({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+  WDL_TypedBuf<ComplexBin> odd = Bins({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
   DspUtils::MirrorConjugateHalf(odd);
   EXPECT_TRUE(odd[2].re == 0 && odd[2].im == 0);
   EXPECT_TRUE(odd[3].re == 2 && odd[3].im == -2);
   EXPECT_TRUE(odd[4].re == 5 && odd[4].im == 5);
-  WDL_TypedBuf<ComplexBin> three = Spec({{1, 1}, {2, 2}, {3, 3}});
+  WDL_TypedBuf<ComplexBin> three = Bins({{1, 1}, {2, 2}, {3, 3}});
   DspUtils::MirrorConjugateHalf(three);
   EXPECT_TRUE(three[1].re == 2 && three[2].im == 3);
 }
