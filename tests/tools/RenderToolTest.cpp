@@ -72,6 +72,7 @@ TEST(RenderTool, DpfEqMasterGainMonoAndStereoAtAnyBlockSize)
     const RunResult r = RunHost({"render", kEqPlugin, "--in", dir.Path(c.file), "--out", dir.Path("out.wav"),
                                  "--block", c.block, "--set", std::string("Master=") + c.master});
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no progress bar when stderr is not a terminal";
     EXPECT_NE(r.out.find(std::string("Master = ") + c.master), std::string::npos) << r.out;
     Audio out;
     ASSERT_TRUE(ReadWav(dir.Path("out.wav"), &out));
@@ -259,6 +260,23 @@ TEST(RenderTool, RefusedInputGivesOneLineAndWritesNothing)
     for (const std::string& f : dir.Files())
       EXPECT_EQ(f.find(".partial"), std::string::npos) << f << " left by " << what;
   }
+}
+
+TEST(RenderTool, DemoRunsAtTheRateAskedForAndWritesFlac)
+{
+  SKIP_WITHOUT(kEqPlugin);
+  TempDir dir;
+  const RunResult r =
+    RunHost({"render", kEqPlugin, "--demo", "--rate", "48000", "--out", dir.Path("demo.flac"), "--set", "Master=-6"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("  side-chain "), std::string::npos) << r.out;
+  Audio out;
+  ASSERT_TRUE(ReadWav(dir.Path("demo.flac"), &out));
+  EXPECT_EQ(out.rate, 48000);
+  EXPECT_EQ(out.Frames(), size_t(8 * 48000));
+  // The demo's main level wanders by +-8 dB around -20 dBFS, which averages 2.9 dB above it
+  // in power (the mean of 10^(0.8 sin t)); the EQ takes 6 dB off.
+  EXPECT_NEAR(20.0 * std::log10(Rms(out.ch[0])), -20.0 + 2.9 - 6.0, 0.5);
 }
 
 TEST(RenderTool, InfoListsRecordNamesAndParameters)
