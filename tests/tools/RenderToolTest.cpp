@@ -72,7 +72,8 @@ TEST(RenderTool, DpfEqMasterGainMonoAndStereoAtAnyBlockSize)
     const RunResult r = RunHost({"render", kEqPlugin, "--in", dir.Path(c.file), "--out", dir.Path("out.wav"),
                                  "--block", c.block, "--set", std::string("Master=") + c.master});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "") << "no progress bar when stderr is not a terminal";
+    // (DPF itself complains on stderr about blocks of 1 sample, and carries on.)
+    EXPECT_EQ(r.err.find("rendering"), std::string::npos) << "no progress bar when stderr is not a terminal";
     EXPECT_NE(r.out.find(std::string("Master = ") + c.master), std::string::npos) << r.out;
     Audio out;
     ASSERT_TRUE(ReadWav(dir.Path("out.wav"), &out));
