@@ -43,7 +43,7 @@ VorandelFftObj::VorandelFftObj(Vorandel* plug, int bufferSize, int overlapping, 
     list->resize(2);
     for (WDL_TypedBuf<double>& b : *list) b.Reserve(bins);
   }
-  for (WDL_TypedBuf<double>* b : {&mScPhase, &mMono, &mMainDb, &mScDb, &mOutDb, &mReference,
+  for (WDL_TypedBuf<double>* b : {&mMono, &mMainDb, &mScDb, &mOutDb,
                                   &mMainSmoothed, &mScSmoothed, &mOutSmoothed, &mResult})
     b->Reserve(bins > kHistogramSize ? bins : kHistogramSize);
 }
@@ -147,9 +147,13 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   GrowList(mScMag, size_t(nSc));
   for (int i = 0; i < nSc; ++i)
   {
-    WDL_TypedBuf<ComplexBin>& s = (*sideChain)[i];
-    DspUtils::KeepFirstHalfSpectrum(s);
-    DspUtils::SpectrumToPolar(mScMag[i], mScPhase, s);
+    // Magnitudes only (the phases would be dropped), by the same formula as the main's.
+    const WDL_TypedBuf<ComplexBin>& s = (*sideChain)[i];
+    const int bins = s.GetSize() / 2;
+    double* m = mScMag[i].Resize(bins);
+    if (mScMag[i].GetSize() != bins) continue;
+    const ComplexBin* x = s.Get();
+    for (int k = 0; k < bins; ++k) m[k] = std::sqrt(x[k].re * x[k].re + x[k].im * x[k].im);
   }
   mScCount = nSc;
 
@@ -265,8 +269,8 @@ double VorandelFftObj::GainFromSideChain()
 double VorandelFftObj::GainFromReference(double referenceAmp)
 {
   MixMono(mMono, mMainMag, std::min(mMainCount, mLiveMain));
-  DspUtils::ResizeAndFill(mReference, mMono.GetSize(), referenceAmp);
-  DspUtils::ToDecibels(mScDb, mReference, kEpsilon, kFloorDb);
+  // A flat buffer of referenceAmp in dB: one value, repeated.
+  DspUtils::ResizeAndFill(mScDb, mMono.GetSize(), DspUtils::ValueToDecibels(referenceAmp, kEpsilon, kFloorDb));
   // Silent main bins sit at -200 dB, below every threshold, so they never count.
   DspUtils::ToDecibels(mMainDb, mMono, kEpsilon, kReferenceMainFloorDb);
   return ComputeGain(mMainDb, mScDb);

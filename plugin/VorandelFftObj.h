@@ -149,12 +149,10 @@ private:
   ChannelBuffers mMainPhase;
   ChannelBuffers mScMag;
   ChannelBuffers mOutMag;
-  WDL_TypedBuf<double> mScPhase;
   WDL_TypedBuf<double> mMono;
   WDL_TypedBuf<double> mMainDb;
   WDL_TypedBuf<double> mScDb;
   WDL_TypedBuf<double> mOutDb;
-  WDL_TypedBuf<double> mReference;
   WDL_TypedBuf<double> mMainSmoothed;
   WDL_TypedBuf<double> mScSmoothed;
   WDL_TypedBuf<double> mOutSmoothed;
