@@ -366,6 +366,7 @@ intptr_t LICE_GLBitmap::GLBlit(void* data)
   {
     // The source's push bound its own framebuffer.
     if (!BindFramebuffer()) return 0;
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // the texture is modulated by the current colour
     glEnable(GL_TEXTURE_RECTANGLE_ARB);
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, srcTex);
     glBegin(GL_POLYGON);
@@ -454,6 +455,7 @@ intptr_t LICE_GLBitmap::GLScaledBlit(void* data)
     t1 = h;
   }
   RectTextureParams(GL_LINEAR);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // the texture is modulated by the current colour
   glBegin(GL_POLYGON);
   glTexCoord2i(s0, t0);
   glVertex2i(r->dstx, r->dsty);

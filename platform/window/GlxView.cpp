@@ -1,5 +1,6 @@
 #include "platform/window/GlxView.h"
 
+#include "platform/window/XConnection.h"
 #include "platform/window/XErrorTrap.h"
 
 #include <GL/glew.h>
@@ -43,6 +44,17 @@ XVisualInfo* Vi(void* p) { return static_cast<XVisualInfo*>(p); }
 
 int GlxViewLiveWindowCount() { return sLiveWindows.load(); }
 
+bool DefaultScreenSize(int* width, int* height)
+{
+  Display* d = OpenXDisplay();
+  if (!d) return false;
+  int screen = DefaultScreen(d);
+  if (width) *width = DisplayWidth(d, screen);
+  if (height) *height = DisplayHeight(d, screen);
+  XCloseDisplay(d);
+  return true;
+}
+
 GlxView::GlxView() {}
 
 GlxView::~GlxView() { Destroy(); }
@@ -51,7 +63,7 @@ bool GlxView::Create(unsigned long parentWindow, int width, int height, GlxViewH
 {
   Destroy();
   if (!parentWindow || width <= 0 || height <= 0) return false;
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = OpenXDisplay();
   if (!d) return false;
   mDisplay = d;
   mParent = parentWindow;

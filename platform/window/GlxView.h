@@ -116,6 +116,9 @@ private:
   int mLastPressButton = 0, mLastPressX = 0, mLastPressY = 0, mClickCount = 0;
 };
 
+// The default screen's size in pixels; false without a display.
+bool DefaultScreenSize(int* width, int* height);
+
 // Process-wide count of GlxView windows alive (created and not yet destroyed); tests check it
 // after opening and closing editors.
 int GlxViewLiveWindowCount();

@@ -1,5 +1,6 @@
 #include "platform/window/HostWindow.h"
 
+#include "platform/window/XConnection.h"
 #include "platform/window/XErrorTrap.h"
 
 #include <X11/Xatom.h>
@@ -14,7 +15,7 @@ bool HostDisplayAvailable()
 {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return false;
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = OpenXDisplay();
   if (!d) return false;
   XCloseDisplay(d);
   return true;
@@ -27,7 +28,7 @@ HostWindow::~HostWindow() { Destroy(); }
 bool HostWindow::Create(int width, int height, const char* title)
 {
   Destroy();
-  mDisplay = XOpenDisplay(nullptr);
+  mDisplay = OpenXDisplay();
   if (!mDisplay) return false;
   int screen = DefaultScreen(mDisplay);
   XSetWindowAttributes swa = {};

@@ -1,0 +1,206 @@
+#include "editor/IGraphicsCocoa_vVorandel_vst.h"
+
+#include "editor/IControl.h"
+#include "editor/IGraphicsMac.h"
+#include "framework/IParam.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+MouseModifiers ToMods(const ViewModifiers& m)
+{
+  return MouseModifiers(m.left, m.right, m.shift, m.control, m.option, m.command);
+}
+
+unsigned Rgb(const IColor& c)
+{
+  return unsigned(c.R & 0xFF) << 16 | unsigned(c.G & 0xFF) << 8 | unsigned(c.B & 0xFF);
+}
+}
+
+bool CocoaFormatter_vVorandel_vst::IsPartialStringValid(const char* text) const
+{
+  if (!text) return true;
+  if (mHasSet)
+    for (const char* p = text; *p; ++p)
+      if (!std::strchr(mChars.c_str(), *p)) return false;
+  if (mMaxLength > 0 && int(std::strlen(text)) > mMaxLength) return false;
+  if (mMaxValue > 0 && std::atoi(text) > mMaxValue) return false;
+  return true;
+}
+
+IGraphicsCocoa_vVorandel_vst::IGraphicsCocoa_vVorandel_vst(IGraphicsMac* graphics, unsigned long parentWindow)
+  : mGraphics(graphics)
+{
+  if (!mGlx.Create(parentWindow, graphics->Width(), graphics->Height(), this)) return;
+  // The first frame shows the whole window (a view gets its first reshape when it is placed).
+  mJustReshaped = true;
+  mTimer.Start(1000.0 / double(graphics->FPS() > 0 ? graphics->FPS() : 25), RepeatingDeadline::NowMs());
+}
+
+IGraphicsCocoa_vVorandel_vst::~IGraphicsCocoa_vVorandel_vst()
+{
+  mTimer.Stop();
+  mGlx.Destroy();
+}
+
+void IGraphicsCocoa_vVorandel_vst::resetGL()
+{
+  if (!mGlx.MakeCurrentForRelease()) return;
+  if (mGraphics) mGraphics->ReleaseGLResources();
+  mGlx.RestoreHostContext();
+}
+
+bool IGraphicsCocoa_vVorandel_vst::onIdle()
+{
+  if (!mGlx.ProcessEvents()) return false;
+  if (mTimer.Due(RepeatingDeadline::NowMs())) onTimer();
+  return !mGlx.WindowGone();
+}
+
+void IGraphicsCocoa_vVorandel_vst::onTimer()
+{
+  if (!mGraphics || !mTimer.IsRunning()) return;
+  IRECT area;
+  mGraphics->CollectDirtyArea(&area);
+  // With nothing dirty this is the 1 x 1 rectangle at the top-left pixel: every tick draws.
+  int h = mGraphics->Height();
+  drawRect(area.L, h - 1 - area.B, area.R - area.L + 1, area.B - area.T + 1);
+}
+
+void IGraphicsCocoa_vVorandel_vst::drawRect(int x, int y, int w, int h)
+{
+  if (mIsResizing || !mGraphics) return;
+  IGraphicsMac* g = mGraphics;
+  WDL_MutexLock lock(&g->GetMutex());
+  if (!mGlx.MakeCurrent()) return;
+  g->CompositeToWindow(nullptr, false);
+  g->CompositeGLOverlays(nullptr, false);
+  int height = g->Height();
+  IRECT area(x, height - y - h, x + w, height - y);
+  g->PaintArea(&area);
+  mGlx.SwapBuffers();
+  if (mJustReshaped)
+  {
+    g->CompositeToWindow(nullptr, false);
+    g->CompositeGLOverlays(nullptr, false);
+    mGlx.SwapBuffers();
+    mJustReshaped = false;
+  }
+  mGlx.RestoreHostContext();
+}
+
+void IGraphicsCocoa_vVorandel_vst::setFrameSize(int width, int height)
+{
+  if (mGraphics)
+  {
+    WDL_MutexLock lock(&mGraphics->GetMutex());
+    mGlx.SetFrameSize(width, height);
+  }
+  else
+    mGlx.SetFrameSize(width, height);
+  reshape();
+}
+
+void IGraphicsCocoa_vVorandel_vst::createTextEntry(IControl* control, IParam* param, IText* text,
+                                                   const char* initialText, int x, int y, int w, int h)
+{
+  if (!control || mGlx.HasTextField() || !text) return;
+  TextFieldStyle style;
+  style.fontName = text->fontName;  // the field asks for the bold face of the family
+  style.pixelSize = int(double(text->size) * 0.9);
+  style.alignment = text->align == IText::kAlignNear ? 0 : text->align == IText::kAlignFar ? 2 : 1;
+  style.foregroundRgb = Rgb(text->entryForeground);
+  style.backgroundRgb = Rgb(text->entryBackground);
+  const TextFieldFilter* filter = nullptr;
+  if (param)
+  {
+    mFormatter = CocoaFormatter_vVorandel_vst();
+    int type = param->Type();
+    if (type == IParam::kTypeDouble) mFormatter.setAcceptableCharacterSet("0123456789.-+");
+    else if (type == IParam::kTypeBool || type == IParam::kTypeInt || type == IParam::kTypeEnum)
+      mFormatter.setAcceptableCharacterSet("0123456789-+");
+    mFormatter.setMaximumLength(control->TextEntryLength());
+    filter = &mFormatter;
+  }
+  if (!mGlx.OpenTextField(x, y, w, h, style, initialText, filter)) return;
+  mEdParam = param;
+  mEdControl = control;
+}
+
+void IGraphicsCocoa_vVorandel_vst::endUserInput()
+{
+  mGlx.CloseTextField();
+  mEdControl = nullptr;
+  mEdParam = nullptr;
+}
+
+void IGraphicsCocoa_vVorandel_vst::ViewTextEntryEnded(const char* text)
+{
+  IControl* control = mEdControl;
+  IParam* param = mEdParam;
+  // Closed first: applying the value may open another prompt.
+  std::string copy = text ? text : "";
+  endUserInput();
+  if (!mGraphics || !control) return;
+  if (param) mGraphics->ApplyTypedValue(control, param, copy.c_str());
+  else control->ApplyEnteredText(copy.c_str());
+}
+
+void IGraphicsCocoa_vVorandel_vst::ViewMouseDown(int x, int y, const ViewModifiers& mods, bool rightButton,
+                                                 int clickCount)
+{
+  if (!mGraphics) return;
+  mPrevX = x;
+  mPrevY = y;
+  // A right double click is a plain mouse-down.
+  if (rightButton || clickCount < 2) mGraphics->DispatchMouseDown(x, y, ToMods(mods));
+  else mGraphics->DispatchDoubleClick(x, y, ToMods(mods));
+}
+
+void IGraphicsCocoa_vVorandel_vst::ViewMouseUp(int x, int y, const ViewModifiers& mods, bool)
+{
+  if (!mGraphics) return;
+  mPrevX = x;
+  mPrevY = y;
+  mGraphics->DispatchMouseUp(x, y, ToMods(mods));
+}
+
+void IGraphicsCocoa_vVorandel_vst::ViewMouseDragged(int x, int y, const ViewModifiers& mods, bool)
+{
+  if (!mGraphics) return;
+  mPrevX = x;
+  mPrevY = y;
+  if (!mGlx.HasTextField()) mGraphics->DispatchMouseDrag(x, y, ToMods(mods));
+}
+
+void IGraphicsCocoa_vVorandel_vst::ViewMouseMoved(int x, int y, const ViewModifiers& mods)
+{
+  if (!mGraphics) return;
+  mPrevX = x;
+  mPrevY = y;
+  mGraphics->DispatchMouseOver(x, y, ToMods(mods));
+}
+
+void IGraphicsCocoa_vVorandel_vst::ViewScrollWheel(int x, int y, const ViewModifiers& mods, float delta)
+{
+  if (!mGraphics) return;
+  if (mGlx.HasTextField()) endUserInput();
+  mPrevX = x;
+  mPrevY = y;
+  mGraphics->DispatchMouseWheel(x, y, ToMods(mods), delta);
+}
+
+bool IGraphicsCocoa_vVorandel_vst::ViewKeyDown(int key, const ViewModifiers& mods)
+{
+  if (!mGraphics) return false;
+  return mGraphics->DispatchKey(mPrevX, mPrevY, key, ToMods(mods));
+}
+
+void IGraphicsCocoa_vVorandel_vst::ViewFlagsChanged(const ViewModifiers& mods)
+{
+  if (!mGraphics) return;
+  mGraphics->DispatchKey(mPrevX, mPrevY, kEditorKeyModifiersOnly, ToMods(mods));
+}

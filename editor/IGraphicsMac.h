@@ -1,0 +1,81 @@
+// The Linux drawing surface. It keeps the name the editor's code knows it by (the desktop
+// surface behind IGraphics), but its view is our X11/GLX view (IGraphicsCocoa_vVorandel_vst
+// over platform/window): a child window of the host's window with its own OpenGL context,
+// opened only when that context offers OpenGL 2.0 with framebuffer objects and rectangle
+// textures. It composites the draw bitmap through one texture (the OpenGL steps of a frame)
+// and draws the controls' own GPU images over it.
+//
+// Threads: everything here runs on the host's GUI thread. OpenView and CloseView come
+// from effEditOpen/effEditClose (with the plug-in mutex held) and take no surface mutex;
+// OnHostIdle comes without the plug-in mutex and paints under the surface mutex, so the lock
+// order stays surface first, then plug-in.
+#pragma once
+
+#include "editor/IGraphics.h"
+
+class IGraphicsCocoa_vVorandel_vst;
+class LICE_GLBitmap;
+
+class IGraphicsMac : public IGraphics
+{
+public:
+  IGraphicsMac(IPlugBase* plug, int width, int height, int fps = 0);
+  ~IGraphicsMac() override;
+
+  // The bundle identifier (reverse DNS); the factory sets it once. On Linux the bundle is
+  // found from the loaded shared object, so it only names the bundle.
+  void SetBundleID(const char* id) { mBundleID.Set(id); }
+  const char* GetBundleID() const { return mBundleID.Get(); }
+
+  void FinishTextEntry() override;
+  void ChangeSize(int width, int height) override;
+  bool IsViewOpen() override { return mView != nullptr; }
+  const char* BackendName() override { return "X11 GLX GUI"; }
+  int ShowAlert(const char* text, const char* caption, int type) override;
+  IPopupMenu* RunPopupMenu(IPopupMenu* menu, IRECT* rect) override;
+  void OpenTextEntry(IControl* control, IText* text, IRECT* rect, const char* initialText, IParam* param) override;
+  void HostExecutablePath(WDL_String* out) override;
+  void BundleFolderPath(WDL_String* out) override;
+  void DesktopFolderPath(WDL_String* out) override;
+  void AppDataFolderPath(WDL_String* out, bool system) override;
+  void MusicFolderPath(WDL_String* out) override;
+  void AskForFile(WDL_String* file, int action, WDL_String* folder, const char* extensions) override;
+  bool AskForColor(int* r, int* g, int* b, const char* prompt) override;
+  // A web address (any text containing "http") goes to the desktop's browser, anything else
+  // is a file path opened with the desktop's default application when the file exists.
+  bool OpenLink(const char* url) override;
+  // parentView: the host's X window id. Returns the view, or null when the window cannot be
+  // made or its OpenGL is not enough (then nothing is left behind).
+  void* OpenView(void* parentView) override;
+  void OpenInHostWindow(void* hostWindow) override { OpenView(hostWindow); }
+  void CloseHostWindow() override { CloseView(); }
+  void CloseView() override;
+  void* NativeView() override { return mView; }
+  bool ClipboardText(WDL_String* out) override;
+  void RefreshTooltips() override {}
+  bool PresentFrame(IRECT*, bool) override { return true; }
+  bool ScreenSize(int* width, int* height) override;
+
+  void EnsureGLLoader() override;
+  bool CompositeToWindow(IRECT* area, bool update) override;
+  bool CompositeGLOverlays(IRECT* ignored, bool draw) override;
+
+  // The redraw timer and the view's events run from here (effEditIdle, effIdle).
+  void OnHostIdle() override;
+
+  // The current context (the view's) offers what the editor needs.
+  bool CheckOpenGLSupport();
+
+  // Draws a rectangle of a texture into the bound framebuffer under a projection whose y
+  // runs down, as the editor's coordinates do. mode 0: the texture is window-sized (texture
+  // coordinates = positions); mode 1: it is the rectangle's size.
+  void DrawTexturedRect(unsigned texture, IRECT* rect, int mode);
+  void CompositeGLBitmap(LICE_GLBitmap* bitmap, IRECT* rect, int mode);
+  void DrawPixelsToWindow(LICE_IBitmap* bitmap, IRECT* rect);
+
+  IGraphicsCocoa_vVorandel_vst* View() const { return mView; }
+
+private:
+  IGraphicsCocoa_vVorandel_vst* mView = nullptr;
+  WDL_String mBundleID;
+};
