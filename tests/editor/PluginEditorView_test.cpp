@@ -1,0 +1,197 @@
+// The editor as a host sees it: the built plug-in loaded through its exported entry point,
+// its editor opened in a window of ours under X (Xvfb in CI), idled, read back and closed.
+// Skips without a display, and while the plug-in attaches no editor.
+#include <gtest/gtest.h>
+
+#include "platform/lice/LICE_Png.h"
+#include "platform/window/HostWindow.h"
+#include "tests/host/VstHost.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+std::string ResourcePath(const char* leaf)
+{
+  std::string so = VORANDEL_PLUGIN_PATH;
+  return so.substr(0, so.rfind('/')) + "/Resources/" + leaf;
+}
+
+int OpenDescriptorCount()
+{
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd"))
+  {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+void Idle(testhost::VstHost& host, HostWindow& window, int times)
+{
+  for (int i = 0; i < times; ++i)
+  {
+    window.Pump();
+    host.Dispatch(effEditIdle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+class PluginEditor : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!HostDisplayAvailable()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error();
+    host.Open(44100.0, 512);
+    host.Resume();
+    if (!(host.Effect()->flags & effFlagsHasEditor)) GTEST_SKIP() << "the plug-in attaches no editor yet";
+    ERect* rect = nullptr;
+    ASSERT_EQ(1, host.Dispatch(effEditGetRect, 0, 0, &rect));
+    ASSERT_NE(nullptr, rect);
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    ASSERT_TRUE(window.Create(width, height, "plug-in editor test"));
+  }
+
+  testhost::VstHost host;
+  HostWindow window;
+  int width = 0, height = 0;
+};
+}
+
+TEST_F(PluginEditor, OpensAtItsSizeAndShowsTheBackground)
+{
+  EXPECT_EQ(456, width);
+  EXPECT_EQ(660, height);
+  ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  EXPECT_EQ(1, window.ChildCount());
+  Idle(host, window, 6);
+
+  std::unique_ptr<LICE_IBitmap> png(LoadPngFile(ResourcePath("background.png").c_str()));
+  ASSERT_NE(nullptr, png) << "background.png is not in the bundle";
+  ASSERT_EQ(width, png->PixelWidth());
+  std::vector<uint32_t> shot;
+  ASSERT_TRUE(window.Capture(window.FirstChild(), 0, 0, width, height, &shot));
+  // A stretch of the background that no control covers (left of the knobs, under the graph).
+  int mismatches = 0;
+  for (int y = 310; y < 460; ++y)
+    for (int x = 10; x < 90; ++x)
+    {
+      uint32_t want = png->PixelData()[y * png->RowStride() + x] | 0xFF000000u;
+      if (shot[size_t(y) * size_t(width) + size_t(x)] != want && ++mismatches <= 3)
+        ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  EXPECT_EQ(0, mismatches);
+
+  // Later frames keep it (only the dirty controls are repainted).
+  Idle(host, window, 4);
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(window.Capture(window.FirstChild(), 0, 0, width, height, &again));
+  for (int y = 310; y < 460; y += 7)
+    for (int x = 10; x < 90; x += 7)
+      ASSERT_EQ(shot[size_t(y) * size_t(width) + size_t(x)], again[size_t(y) * size_t(width) + size_t(x)]);
+
+  EXPECT_EQ(1, host.Dispatch(effEditClose));
+  EXPECT_EQ(0, window.ChildCount());
+}
+
+TEST_F(PluginEditor, OpenCloseFiftyTimesWhileAudioRuns)
+{
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    while (!stop)
+    {
+      host.ProcessFloat(512);
+      blocks++;
+    }
+  });
+  // Open once first: the display libraries keep what they load for the process.
+  ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  Idle(host, window, 2);
+  host.Dispatch(effEditClose);
+  const int fdsBefore = OpenDescriptorCount();
+  for (int i = 0; i < 50; ++i)
+  {
+    ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId()))) << "cycle " << i;
+    Idle(host, window, 2);
+    host.Dispatch(effEditClose);
+    ASSERT_EQ(0, window.ChildCount()) << "cycle " << i;
+  }
+  stop = true;
+  audio.join();
+  EXPECT_GT(blocks.load(), 0);
+  EXPECT_EQ(0, host.GuardFaults());
+  EXPECT_EQ(fdsBefore, OpenDescriptorCount());  // every X connection of ours was closed
+}
+
+TEST_F(PluginEditor, HostDestroyingItsWindowBeforeClosingIsSurvived)
+{
+  ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  Idle(host, window, 3);
+  window.DestroyWindowOnly();
+  Idle(host, window, 2);
+  host.Dispatch(effEditClose);
+  // And the editor opens again in a new window.
+  ASSERT_TRUE(window.Create(width, height, "plug-in editor test"));
+  ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  Idle(host, window, 2);
+  window.DestroyWindowOnly();  // this time gone before any idle sees it
+  host.Dispatch(effEditClose);
+  host.ProcessFloat(512);
+  EXPECT_EQ(0, host.GuardFaults());
+}
+
+// Run in a fresh process (Mesa reads the extension override once per process): a host whose
+// OpenGL has no framebuffer objects asks for the editor, gets a refusal and carries on.
+TEST(PluginEditorRefusalChild, HostKeepsRunning)
+{
+  if (!std::getenv("VORANDEL_REFUSAL_CHILD")) GTEST_SKIP() << "runs only as the child of the refusal test";
+  testhost::VstHost host;
+  ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error();
+  host.Open(44100.0, 512);
+  host.Resume();
+  if (!(host.Effect()->flags & effFlagsHasEditor)) GTEST_SKIP() << "the plug-in attaches no editor yet";
+  HostWindow window;
+  ASSERT_TRUE(window.Create(456, 660, "refusal"));
+  EXPECT_EQ(0, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  EXPECT_EQ(0, window.ChildCount());
+  host.Dispatch(effEditIdle);
+  host.ProcessFloat(512);
+  host.Dispatch(effEditClose);
+  EXPECT_EQ(0, host.GuardFaults());
+  host.Suspend();
+  host.Close();
+}
+
+TEST_F(PluginEditor, WithoutFramebufferObjectsTheEditorStaysClosedAndTheHostRuns)
+{
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  ASSERT_GT(n, 0);
+  exe[n] = '\0';
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0)
+  {
+    setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_object -GL_ARB_framebuffer_object", 1);
+    setenv("VORANDEL_REFUSAL_CHILD", "1", 1);
+    execl(exe, exe, "--gtest_filter=PluginEditorRefusalChild.*", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+}
