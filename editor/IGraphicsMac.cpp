@@ -28,7 +28,10 @@ bool HomeFolder(WDL_String* out)
 void AnchorForSharedObjectPath() {}
 }
 
-IGraphicsMac::IGraphicsMac(IPlugBase* plug, int width, int height, int fps) : IGraphics(plug, width, height, fps) {}
+IGraphicsMac::IGraphicsMac(IPlugBase* plug, int width, int height, int fps)
+  : IGraphics(plug, width, height, fps), mViewThread(pthread_self())
+{
+}
 
 IGraphicsMac::~IGraphicsMac() { CloseView(); }
 
@@ -172,6 +175,7 @@ void* IGraphicsMac::OpenView(void* parentView)
     return nullptr;
   }
   mView = view;
+  mViewThread = pthread_self();
   // The view's context is current from its creation.
   if (CheckOpenGLSupport())
   {
@@ -203,7 +207,7 @@ void IGraphicsMac::CloseView()
 
 void IGraphicsMac::OnHostIdle()
 {
-  if (!mView) return;
+  if (!mView || !pthread_equal(mViewThread, pthread_self())) return;
   if (!mView->onIdle())
   {
     // The host destroyed its window under us: the same end as a close, without touching

@@ -13,6 +13,8 @@
 
 #include "editor/IGraphics.h"
 
+#include <pthread.h>
+
 class IGraphicsCocoa_vVorandel_vst;
 class LICE_GLBitmap;
 
@@ -60,7 +62,8 @@ public:
   bool CompositeToWindow(IRECT* area, bool update) override;
   bool CompositeGLOverlays(IRECT* ignored, bool draw) override;
 
-  // The redraw timer and the view's events run from here (effEditIdle, effIdle).
+  // The redraw timer and the view's events run from here (effEditIdle, effIdle), on the
+  // thread that opened the view.
   void OnHostIdle() override;
 
   // The current context (the view's) offers what the editor needs.
@@ -78,4 +81,7 @@ public:
 private:
   IGraphicsCocoa_vVorandel_vst* mView = nullptr;
   WDL_String mBundleID;
+  // The thread that opened the view: idle calls from any other thread are ignored, so the
+  // view is never pumped and closed at the same time.
+  pthread_t mViewThread;
 };

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -321,20 +322,30 @@ void GlxView::CloseTextField()
 bool GlxView::ProcessEvents()
 {
   if (!mDisplay) return false;
-  XErrorTrap trap(mDisplay);
-  while (!mWindowGone && XPending(mDisplay))
+  // The events are read under the trap and handed out after it: the handlers reach the
+  // plug-in (and its mutex), and no other lock may be taken while the trap's is held.
+  std::vector<XEvent> events;
   {
-    XEvent ev;
-    XNextEvent(mDisplay, &ev);
-    // Only the latest position of a run of motion events matters.
-    if (ev.type == MotionNotify)
+    XErrorTrap trap(mDisplay);
+    while (XPending(mDisplay))
     {
-      XEvent next;
-      while (XCheckTypedWindowEvent(mDisplay, ev.xmotion.window, MotionNotify, &next)) ev = next;
+      XEvent ev;
+      XNextEvent(mDisplay, &ev);
+      // Only the latest position of a run of motion events matters.
+      if (ev.type == MotionNotify)
+      {
+        XEvent next;
+        while (XCheckTypedWindowEvent(mDisplay, ev.xmotion.window, MotionNotify, &next)) ev = next;
+      }
+      events.push_back(ev);
     }
+    if (trap.SyncHadError()) CheckWindowAlive();
+  }
+  for (XEvent& ev : events)
+  {
+    if (mWindowGone || !mDisplay) break;
     Dispatch(&ev);
   }
-  if (trap.SyncHadError()) CheckWindowAlive();
   return !mWindowGone;
 }
 
@@ -351,7 +362,11 @@ void GlxView::Dispatch(XEvent* ev)
 {
   if (mTextField && ev->xany.window == mTextField->Window())
   {
-    TextFieldAction action = mTextField->HandleEvent(ev);
+    TextFieldAction action;
+    {
+      XErrorTrap trap(mDisplay);
+      action = mTextField->HandleEvent(ev);
+    }
     if (action == kTextFieldCommit && mHandler)
     {
       std::string text = mTextField->Text();
@@ -389,7 +404,11 @@ void GlxView::Dispatch(XEvent* ev)
         return;
       }
       if (b.button != Button1 && b.button != Button3) return;
-      if (!mWindowGone) XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+      if (!mWindowGone)
+      {
+        XErrorTrap trap(mDisplay);
+        XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+      }
       bool again = int(b.button) == mLastPressButton && b.time - mLastPressTime <= kDoubleClickMs &&
                    std::abs(b.x - mLastPressX) <= kDoubleClickSlopPx && std::abs(b.y - mLastPressY) <= kDoubleClickSlopPx;
       mClickCount = again ? mClickCount + 1 : 1;

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -394,4 +395,14 @@ TEST_F(MacViewTest, ValueFieldAppliesTypedText)
   v->glxView().DispatchEventForTesting(&w);
   EXPECT_FALSE(v->hasTextEntry());
   EXPECT_NEAR(param.Normalize(6.5), probe->GetValue(), 1e-9);
+}
+
+TEST_F(MacViewTest, IdleFromAnotherThreadLeavesTheViewAlone)
+{
+  ASSERT_NE(nullptr, Open());
+  std::thread other([this] { g->OnHostIdle(); });
+  other.join();
+  EXPECT_EQ(0, probe->draws);
+  g->OnHostIdle();
+  EXPECT_EQ(1, probe->draws);
 }
