@@ -17,7 +17,7 @@ std::string TempPath(const char* name)
   return std::string(::testing::TempDir()) + "lice_png_" + std::to_string(getpid()) + "_" + name;
 }
 
-struct PngSpec
+struct PngLayout
 {
   int width, height, bitDepth, colourType;
   std::vector<std::vector<unsigned char>> rows; // packed as libpng wants them
@@ -28,7 +28,7 @@ struct PngSpec
   bool interlaced = false;
 };
 
-void WriteSpec(const std::string& path, const PngSpec& s)
+void WriteLayout(const std::string& path, const PngLayout& s)
 {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -69,12 +69,12 @@ struct Loaded
 
 TEST(Png, PaletteWithTransparencyAndLowBitDepth)
 {
-  PngSpec s{3, 1, 2, PNG_COLOR_TYPE_PALETTE, {{0x1b}}, {}, {}, false, 0, false};
+  PngLayout s{3, 1, 2, PNG_COLOR_TYPE_PALETTE, {{0x1b}}, {}, {}, false, 0, false};
   // Indices 0, 1, 2 packed in 2 bits each: 00 01 10 11 -> 0x1b (the fourth is padding).
   s.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
   s.trnsAlpha = {0x40, 0xff}; // index 2 has no entry: opaque
   const std::string path = TempPath("palette.png");
-  WriteSpec(path, s);
+  WriteLayout(path, s);
   Loaded l{LoadPngFile(path.c_str())};
   ASSERT_NE(l.bm, nullptr);
   EXPECT_EQ(l.bm->PixelWidth(), 3);
@@ -89,8 +89,8 @@ TEST(Png, GreyGreyAlphaAndGreyTransparency)
 {
   const std::string path = TempPath("grey.png");
   {
-    PngSpec s{2, 2, 8, PNG_COLOR_TYPE_GRAY, {{0x00, 0x80}, {0xff, 0x12}}, {}, {}, true, 0x12, false};
-    WriteSpec(path, s);
+    PngLayout s{2, 2, 8, PNG_COLOR_TYPE_GRAY, {{0x00, 0x80}, {0xff, 0x12}}, {}, {}, true, 0x12, false};
+    WriteLayout(path, s);
     Loaded l{LoadPngFile(path.c_str())};
     ASSERT_NE(l.bm, nullptr);
     EXPECT_EQ(At(l.bm, 0, 0), 0xff000000u);
@@ -99,15 +99,15 @@ TEST(Png, GreyGreyAlphaAndGreyTransparency)
     EXPECT_EQ(At(l.bm, 1, 1), 0x00121212u); // the tRNS grey value is transparent
   }
   {
-    PngSpec s{1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{0x80, 0x20}}, {}, {}, false, 0, false};
-    WriteSpec(path, s);
+    PngLayout s{1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{0x80, 0x20}}, {}, {}, false, 0, false};
+    WriteLayout(path, s);
     Loaded l{LoadPngFile(path.c_str())};
     ASSERT_NE(l.bm, nullptr);
     EXPECT_EQ(At(l.bm, 0, 0), 0x20808080u);
   }
   {
-    PngSpec s{8, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xa0}}, {}, {}, false, 0, false}; // 1-bit grey
-    WriteSpec(path, s);
+    PngLayout s{8, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xa0}}, {}, {}, false, 0, false}; // 1-bit grey
+    WriteLayout(path, s);
     Loaded l{LoadPngFile(path.c_str())};
     ASSERT_NE(l.bm, nullptr);
     EXPECT_EQ(At(l.bm, 0, 0), 0xffffffffu);
@@ -122,23 +122,23 @@ TEST(Png, SixteenBitAndEightBitColourWithAndWithoutAlpha)
   const std::string path = TempPath("colour.png");
   {
     // 16-bit RGBA, big-endian samples: the high byte of each survives.
-    PngSpec s{1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0}}, {}, {},
+    PngLayout s{1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0}}, {}, {},
               false, 0, false};
-    WriteSpec(path, s);
+    WriteLayout(path, s);
     Loaded l{LoadPngFile(path.c_str())};
     ASSERT_NE(l.bm, nullptr);
     EXPECT_EQ(At(l.bm, 0, 0), 0xde12569au);
   }
   {
-    PngSpec s{1, 1, 16, PNG_COLOR_TYPE_GRAY, {{0xab, 0xcd}}, {}, {}, false, 0, false};
-    WriteSpec(path, s);
+    PngLayout s{1, 1, 16, PNG_COLOR_TYPE_GRAY, {{0xab, 0xcd}}, {}, {}, false, 0, false};
+    WriteLayout(path, s);
     Loaded l{LoadPngFile(path.c_str())};
     ASSERT_NE(l.bm, nullptr);
     EXPECT_EQ(At(l.bm, 0, 0), 0xffababab);
   }
   {
     // RGB without alpha is opaque; an interlaced image reads the same as a plain one.
-    PngSpec s{5, 3, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}, false, 0, true};
+    PngLayout s{5, 3, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}, false, 0, true};
     for (int y = 0; y < 3; ++y)
     {
       std::vector<unsigned char> row;
@@ -146,7 +146,7 @@ TEST(Png, SixteenBitAndEightBitColourWithAndWithoutAlpha)
         row.insert(row.end(), {static_cast<unsigned char>(x * 40), static_cast<unsigned char>(y * 90), 7});
       s.rows.push_back(row);
     }
-    WriteSpec(path, s);
+    WriteLayout(path, s);
     Loaded l{LoadPngFile(path.c_str())};
     ASSERT_NE(l.bm, nullptr);
     for (int y = 0; y < 3; ++y)
