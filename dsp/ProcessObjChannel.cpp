@@ -5,6 +5,7 @@
 #include "dsp/ProcessObj.h"
 #include "dsp/WindowShapes.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -13,9 +14,14 @@ namespace
 void AppendSamples(WDL_TypedBuf<double>& to, const double* from, int n)
 {
   if (n <= 0) return;
-  int old = to.GetSize();
+  const int old = to.GetSize();
+  // The samples may be the buffer's own, which the resize can move.
+  const double* base = to.Get();
+  const bool own = base && from >= base && from < base + old;
+  const ptrdiff_t offset = own ? from - base : 0;
   double* p = to.Resize(old + n);
-  if (p) std::memcpy(p + old, from, size_t(n) * sizeof(double));
+  if (!p) return;
+  std::memmove(p + old, own ? p + offset : from, size_t(n) * sizeof(double));
 }
 
 // Divides by the overlap sum only when it is constant enough to be meaningful (the

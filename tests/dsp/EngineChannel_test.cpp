@@ -116,6 +116,18 @@ TEST(EngineChannel, ReadWithinTheLatencyCountsItDown)
   EXPECT_EQ(c.readyOutput.GetSize(), 6);
 }
 
+TEST(EngineChannel, AppendingTheChannelsOwnInputRepeatsIt)
+{
+  ProcessObjChannel c = MakeChannel(16, 4);
+  c.AppendInput(Noise(3000, 17)); // doubled, beyond the reserved room: the append must grow
+  const std::vector<double> before = Values(c.input);
+  c.AppendInput(c.input);
+  ASSERT_EQ(c.input.GetSize(), 6000);
+  EXPECT_EQ(std::vector<double>(c.input.Get(), c.input.Get() + 3000), before);
+  EXPECT_EQ(std::vector<double>(c.input.Get() + 3000, c.input.Get() + 6000), before);
+  EXPECT_TRUE(c.HasFullFrame());
+}
+
 // ---- windows ----------------------------------------------------------------------------
 
 struct WindowCase
