@@ -553,18 +553,41 @@ TEST_F(LevellingPlugin, OnlyTheChannelsThatReceivedInputCount)
   }
 }
 
-// With only the second output given, that output still receives its processed channel.
+// With one output, that output still receives its processed channel: the second one when
+// the host gives no first output pointer, the first one after a mono output arrangement.
 TEST_F(LevellingPlugin, OneOutputStillReceivesTheProcessedAudio)
 {
-  Start(44100.0, 512);
-  SetPlain(kThreshold, -90.0);
-  SetPlain(kSmooth, 0.0);
   const Stimulus s = TonesWithSideChain(44100.0, 0.5);
-  const bool inputs[4] = {true, true, true, true};
-  const bool secondOnly[2] = {false, true};
-  for (int b = 0; b < 40; ++b) Block(s, 512, inputs, secondOnly);
-  ExpectDelayed(s, 1, 0.5, Settled(), mPos);
-  for (double x : out[0]) ASSERT_EQ(x, 0.0);
+  {
+    Start(44100.0, 512);
+    SetPlain(kThreshold, -90.0);
+    SetPlain(kSmooth, 0.0);
+    const bool inputs[4] = {true, true, true, true};
+    const bool secondOnly[2] = {false, true};
+    for (int b = 0; b < 40; ++b) Block(s, 512, inputs, secondOnly);
+    ExpectDelayed(s, 1, 0.5, Settled(), mPos);
+    for (double x : out[0]) ASSERT_EQ(x, 0.0);
+  }
+  {
+    host.Unload();
+    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
+    mPos = 0;
+    out[0].clear();
+    out[1].clear();
+    host.Open(44100.0, 512);
+    VstSpeakerArrangement inArr = {}, outArr = {};
+    inArr.numChannels = 4;
+    inArr.type = kSpeakerArrUserDefined;
+    outArr.numChannels = 1;
+    outArr.type = kSpeakerArrMono;
+    host.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&inArr), &outArr);
+    host.Resume();
+    mBlock = 512;
+    SetPlain(kThreshold, -90.0);
+    SetPlain(kSmooth, 0.0);
+    Run(s, 20480);
+    ExpectDelayed(s, 0, 0.5, Settled(), mPos);
+  }
 }
 
 // Side-chain blocks the host does not deliver are fed as silence: afterwards the side-chain
