@@ -228,7 +228,9 @@ public:
   bool WriteProgramFile(const char* path);
   bool WriteBankFile(const char* path);
   bool ReadProgramFile(const char* path);
-  bool ReadBankFile(const char* path);
+  // A bank with more programs than slots loads what fits; programsLeftOut (optional) gets
+  // the number of programs that found no slot.
+  bool ReadBankFile(const char* path, int* programsLeftOut = nullptr);
   void WriteNamedParamsSource(const char* path, const char** parameterIdentifiers);
   void WritePresetBlobSource(const char* path);
   void WriteBankBlobSource(const char* path);
