@@ -66,7 +66,8 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   DefineDoubleParam(GetParam(kDryWet), "DryWet", "%", 100.0, 0.0, 100.0); // "DRY/WET"
   mMode = 0;
   GetParam(kMode)->DefineInt("Mode", 0, 0, 1, "", ""); // the "AUTOMATION" radio buttons
-  // The graph's own parameter; the graph builder defines it with the graph.
+  // The graph's parameter: the graph builder defines it with the graph; without the
+  // editor the plug-in defines it here, so hosts and presets always see seven.
   GetParam(kGraph)->DefineInt("Graph", 0, 0, 1, "", "");
 
   StoreDefaultPresets("-", 1); // after "Graph": the preset holds all seven values
