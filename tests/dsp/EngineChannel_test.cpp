@@ -514,6 +514,38 @@ TEST(EngineChannel, SideChainLinksFollowTheChannelCounts)
   }
 }
 
+struct SpectrumCopyProbe : public MultichannelProcess
+{
+  int inputCopies = -1, inputCopySize = -1;
+  bool silentCopies = false;
+  void Restart() override {}
+  void Setup(int, int, int, double) override {}
+  void OnWindowedFrames(ChannelBufferRefs*, ChannelBuffers* sc) override
+  {
+    inputCopies = int(sc->size());
+    inputCopySize = (*sc)[0].GetSize();
+  }
+  void OnSpectra(SpectrumRefs*, SpectrumCopies* sc) override
+  {
+    silentCopies = sc->size() == 2;
+    for (auto& s : *sc)
+      for (int k = 0; k < s.GetSize(); ++k) silentCopies = silentCopies && s[k].re == 0.0 && s[k].im == 0.0;
+  }
+};
+
+TEST(EngineChannel, SideChainNeverFedStillReachesTheHooksAsEmptyCopies)
+{
+  FftProcessObj16::PrepareFft();
+  ChannelProbe e(2, 2);
+  SpectrumCopyProbe probe;
+  e.AttachMultichannelProcess(&probe);
+  ChannelBuffers in(2, Noise(256, 18)), none;
+  e.ProcessBlock(&in, &none, nullptr);
+  EXPECT_EQ(probe.inputCopies, 2);
+  EXPECT_EQ(probe.inputCopySize, 0);
+  EXPECT_TRUE(probe.silentCopies) << "all-zero spectra after the restart";
+}
+
 TEST(EngineChannel, SideChainThatStopsArrivingGoesIdleAndIsStillCopied)
 {
   FftProcessObj16::PrepareFft();
