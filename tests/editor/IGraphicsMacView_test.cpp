@@ -3,6 +3,8 @@
 // its window first. Needs an X display (Xvfb in CI); skips without one.
 #include <gtest/gtest.h>
 
+#include "tests/editor/GlDriverKeepAlive.h"
+
 #include "editor/IBitmapControl.h"
 #include "editor/IControl.h"
 #include "editor/IGraphicsCocoa_vVorandel_vst.h"
@@ -103,6 +105,7 @@ protected:
   void SetUp() override
   {
     if (!HostDisplayAvailable()) GTEST_SKIP() << "no X display";
+    KeepGlDriverLoaded();
     SetGLBlitBgra(1);
     ASSERT_TRUE(host.Create(kW, kH, "surface test"));
     windowsBefore = GlxViewLiveWindowCount();

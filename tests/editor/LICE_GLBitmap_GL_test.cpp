@@ -2,6 +2,8 @@
 // display.
 #include <gtest/gtest.h>
 
+#include "tests/editor/GlDriverKeepAlive.h"
+
 #include "editor/LICE_GLBitmap.h"
 #include "platform/lice/LICE_Draw.h"
 #include "platform/lice/LICE_Requests.h"
@@ -40,6 +42,7 @@ protected:
   void SetUp() override
   {
     if (!HostDisplayAvailable()) GTEST_SKIP() << "no X display";
+    KeepGlDriverLoaded();
     ASSERT_TRUE(host.Create(64, 64, "gl bitmap test"));
     ASSERT_TRUE(view.Create(host.WindowId(), 64, 64, &events));
     GlCapabilities caps;

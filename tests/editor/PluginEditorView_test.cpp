@@ -3,6 +3,8 @@
 // Skips without a display, and while the plug-in attaches no editor.
 #include <gtest/gtest.h>
 
+#include "tests/editor/GlDriverKeepAlive.h"
+
 #include "platform/lice/LICE_Png.h"
 #include "platform/window/HostWindow.h"
 #include "tests/host/VstHost.h"
@@ -52,6 +54,7 @@ protected:
   void SetUp() override
   {
     if (!HostDisplayAvailable()) GTEST_SKIP() << "no X display";
+    KeepGlDriverLoaded();
     ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error();
     host.Open(44100.0, 512);
     host.Resume();
@@ -158,6 +161,7 @@ TEST_F(PluginEditor, HostDestroyingItsWindowBeforeClosingIsSurvived)
 TEST(PluginEditorRefusalChild, HostKeepsRunning)
 {
   if (!std::getenv("VORANDEL_REFUSAL_CHILD")) GTEST_SKIP() << "runs only as the child of the refusal test";
+  KeepGlDriverLoaded();
   testhost::VstHost host;
   ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error();
   host.Open(44100.0, 512);
