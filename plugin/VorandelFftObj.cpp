@@ -395,7 +395,7 @@ double VorandelFftObj::GainFromLevels(const ChannelBuffers& mainMag, const Chann
 double VorandelFftObj::GainFromBinDifference(const WDL_TypedBuf<double>& a,
                                              const WDL_TypedBuf<double>& b) const
 {
-  if (mSampleRate <= 0.0) return 0.0;
+  if (!(mSampleRate > 0.0)) return 0.0; // also a rate that is not a number
   const double rateRatio = DspUtils::kReferenceSampleRate / mSampleRate;
   // The bins up to 22050 Hz; below 44100 Hz more than there are, and the rest count as 0.
   const int kept = int(mBufferSize * rateRatio * 0.5);

@@ -267,10 +267,22 @@ TEST_F(LevellingPlugin, NoSideChainLevelsAgainstTheReference)
     in[0] = in[1] = (t >= kStart && t % 512 == 0) ? 1.0 : 0.0;
     in[2] = in[3] = 0.0;
   };
-  // Side-chain silent, then side-chain not connected at all (a stereo input arrangement).
-  for (int variant = 0; variant < 2; ++variant)
+  // In Logic a side-chain that repeats the main input counts as absent.
+  const Stimulus mirrored = [&impulses](int64_t t, double* in) {
+    impulses(t, in);
+    in[2] = in[0];
+    in[3] = in[1];
+  };
+  // Side-chain silent; not connected at all (a stereo input arrangement); mirrored in Logic.
+  for (int variant = 0; variant < 3; ++variant)
   {
     host.Unload();
+    if (variant == 2)
+    {
+      testhost::HostIdentity logic;
+      logic.product = "Logic Pro";
+      host.SetIdentity(logic);
+    }
     ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
     mPos = 0;
     out[0].clear();
@@ -289,7 +301,7 @@ TEST_F(LevellingPlugin, NoSideChainLevelsAgainstTheReference)
     mBlock = 512;
     SetPlain(kThreshold, -90.0);
     SetPlain(kSmooth, 0.0);
-    Run(impulses, 4 * 44100); // the first frames differ: time for the smoother to settle
+    Run(variant == 2 ? mirrored : impulses, 4 * 44100); // the first frames differ: time to settle
     EXPECT_NEAR(Plain(kGain), expected, 1e-9) << "variant " << variant;
   }
 }
