@@ -8,12 +8,14 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include "platform/window/XConnection.h"
+
 inline void KeepGlDriverLoaded()
 {
   static Display* display = nullptr;
   static GLXContext context = nullptr;
   if (display) return;
-  display = XOpenDisplay(nullptr);
+  display = OpenXDisplay();
   if (!display) return;
   int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
   if (XVisualInfo* vi = glXChooseVisual(display, DefaultScreen(display), attrs))
