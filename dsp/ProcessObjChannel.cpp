@@ -24,6 +24,34 @@ void AppendSamples(WDL_TypedBuf<double>& to, const double* from, int n)
   std::memmove(p + old, own ? p + offset : from, size_t(n) * sizeof(double));
 }
 
+// x[i] *= w[i] and acc[i] += x[i]: four at a time, with the buffers declared distinct,
+// so that the compiler packs them into vector operations (same results, bit for bit).
+void MultiplyInPlace(double* __restrict x, const double* __restrict w, int n)
+{
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    x[i] *= w[i];
+    x[i + 1] *= w[i + 1];
+    x[i + 2] *= w[i + 2];
+    x[i + 3] *= w[i + 3];
+  }
+  for (; i < n; ++i) x[i] *= w[i];
+}
+
+void AddInPlace(double* __restrict acc, const double* __restrict x, int n)
+{
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    acc[i] += x[i];
+    acc[i + 1] += x[i + 1];
+    acc[i + 2] += x[i + 2];
+    acc[i + 3] += x[i + 3];
+  }
+  for (; i < n; ++i) acc[i] += x[i];
+}
+
 // Divides by the overlap sum only when it is constant enough to be meaningful (the
 // overlap-sum routine reports -1 otherwise): a short frame keeps its window as it is.
 void DivideByOverlapSum(WDL_TypedBuf<double>& window, double sum)
@@ -215,9 +243,7 @@ void ProcessObjChannel::ShapeOutputFrame()
   int n = bufferSize;
   if (n > outputFrame.GetSize()) n = outputFrame.GetSize();
   if (n > synthesisWindow.GetSize()) n = synthesisWindow.GetSize();
-  double* x = outputFrame.Get();
-  const double* w = synthesisWindow.Get();
-  for (int i = 0; i < n; ++i) x[i] *= w[i];
+  MultiplyInPlace(outputFrame.Get(), synthesisWindow.Get(), n);
 }
 
 void ProcessObjChannel::OverlapAddFrame()
@@ -227,9 +253,7 @@ void ProcessObjChannel::OverlapAddFrame()
   const int n = bufferSize;
   if (outputFrame.GetSize() >= n && n >= 1 && overlapAdd.GetSize() >= n)
   {
-    double* acc = overlapAdd.Get();
-    const double* x = outputFrame.Get();
-    for (int i = 0; i < n; ++i) acc[i] += x[i];
+    AddInPlace(overlapAdd.Get(), outputFrame.Get(), n);
   }
 }
 
@@ -313,9 +337,7 @@ void ProcessObjChannel::ApplyAnalysisWindow(WDL_TypedBuf<double>& buffer) const
   int n = bufferSize;
   if (n > buffer.GetSize()) n = buffer.GetSize();
   if (n > analysisWindow.GetSize()) n = analysisWindow.GetSize();
-  double* x = buffer.Get();
-  const double* w = analysisWindow.Get();
-  for (int i = 0; i < n; ++i) x[i] *= w[i];
+  MultiplyInPlace(buffer.Get(), analysisWindow.Get(), n);
 }
 
 void ProcessObjChannel::ApplySynthesisWindow(WDL_TypedBuf<double>& buffer) const
@@ -323,7 +345,5 @@ void ProcessObjChannel::ApplySynthesisWindow(WDL_TypedBuf<double>& buffer) const
   int n = bufferSize;
   if (n > buffer.GetSize()) n = buffer.GetSize();
   if (n > synthesisWindow.GetSize()) n = synthesisWindow.GetSize();
-  double* x = buffer.Get();
-  const double* w = synthesisWindow.Get();
-  for (int i = 0; i < n; ++i) x[i] *= w[i];
+  MultiplyInPlace(buffer.Get(), synthesisWindow.Get(), n);
 }
