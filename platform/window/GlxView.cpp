@@ -67,6 +67,9 @@ bool GlxView::Create(unsigned long parentWindow, int width, int height, GlxViewH
   Display* d = OpenXDisplay();
   if (!d) return false;
   mDisplay = d;
+  // From here to the close every error of this connection is ours, whenever it arrives
+  // (a driver may ask about our window in the middle of a frame).
+  mLifetimeTrap = new XErrorTrap(d);
   mParent = parentWindow;
   mWidth = width;
   mHeight = height;
@@ -222,7 +225,7 @@ void GlxView::Destroy()
 {
   if (!mDisplay) return;
   Display* d = mDisplay;
-  XErrorTrap trap(d);
+  XErrorTrap& trap = *mLifetimeTrap;
   // A DestroyNotify still queued tells us the host took our window with its own.
   while (XPending(d))
   {
@@ -276,6 +279,8 @@ void GlxView::Destroy()
   trap.SyncHadError();
   // Closing syncs once more; any late error of ours must still land in the trap.
   trap.CloseDisplay();
+  delete mLifetimeTrap;
+  mLifetimeTrap = nullptr;
   mDisplay = nullptr;
   mParent = 0;
   mWindowGone = false;

@@ -93,6 +93,7 @@ private:
   void ForwardKeyToParent(_XEvent* event);
 
   Display* mDisplay = nullptr;
+  class XErrorTrap* mLifetimeTrap = nullptr;
   unsigned long mParent = 0;
   unsigned long mWindow = 0;
   unsigned long mFallbackWindow = 0;   // hidden, for releasing GL objects after the host's window went

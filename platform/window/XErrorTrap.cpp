@@ -3,80 +3,123 @@
 #include <X11/Xlib.h>
 
 #include <mutex>
+#include <vector>
 
-// The innermost trap of the thread that holds sTrapMutex. Xlib's handler slot is global, so
-// only one thread traps at a time; nested traps of that thread chain through mOuter.
 namespace
 {
-std::recursive_mutex sTrapMutex;
-XErrorTrap* sInnermost = nullptr;
-}
-
-struct XErrorTrapAccess
+struct TrappedDisplay
 {
-  static int Handler(Display* display, XErrorEvent* event)
-  {
-    for (XErrorTrap* t = sInnermost; t; t = t->mOuter)
-    {
-      if (t->mDisplay == display)
-      {
-        t->mErrorCount++;
-        t->mLastError = event->error_code;
-        return 0;
-      }
-    }
-    // Not one of ours: the handler that was installed before the outermost trap decides.
-    XErrorTrap* outermost = sInnermost;
-    while (outermost && outermost->mOuter) outermost = outermost->mOuter;
-    XErrorHandler prev = outermost ? reinterpret_cast<XErrorHandler>(outermost->mPrevHandler) : nullptr;
-    if (prev && prev != &XErrorTrapAccess::Handler) return prev(display, event);
-    return 0;
-  }
+  Display* display;
+  int traps;
+  long errors;
+  int lastError;
 };
 
-XErrorTrap::XErrorTrap(Display* display) : mDisplay(display), mOuter(nullptr), mPrevHandler(nullptr)
+// Never held while Xlib is called, except XSetErrorHandler (which only swaps a pointer).
+std::mutex sMutex;
+std::vector<TrappedDisplay> sDisplays;
+XErrorHandler sPrevious = nullptr;
+bool sInstalled = false;
+
+int Handler(Display* display, XErrorEvent* event);
+
+TrappedDisplay* Find(Display* d)
 {
-  sTrapMutex.lock();
-  mOuter = sInnermost;
-  sInnermost = this;
-  if (!mOuter)
-    mPrevHandler = reinterpret_cast<void*>(XSetErrorHandler(&XErrorTrapAccess::Handler));
+  for (TrappedDisplay& t : sDisplays)
+    if (t.display == d) return &t;
+  return nullptr;
+}
+
+int Handler(Display* display, XErrorEvent* event)
+{
+  XErrorHandler previous = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(sMutex);
+    if (TrappedDisplay* t = Find(display))
+    {
+      t->errors++;
+      t->lastError = event->error_code;
+      return 0;
+    }
+    previous = sPrevious;
+  }
+  // Not one of ours: what the host would have had without us.
+  if (previous && previous != &Handler) return previous(display, event);
+  return 0;
+}
+}
+
+XErrorTrap::XErrorTrap(Display* display) : mDisplay(display)
+{
+  std::lock_guard<std::mutex> lock(sMutex);
+  TrappedDisplay* t = Find(display);
+  if (!t)
+  {
+    sDisplays.push_back({display, 0, 0, 0});
+    t = &sDisplays.back();
+  }
+  t->traps++;
+  mBaseline = t->errors;
+  if (!sInstalled)
+  {
+    sPrevious = XSetErrorHandler(&Handler);
+    sInstalled = true;
+  }
 }
 
 XErrorTrap::~XErrorTrap()
 {
   // Errors of requests still in flight must arrive while we are installed.
-  if (mDisplay) XSync(mDisplay, False);
-  sInnermost = mOuter;
-  if (!mOuter)
+  if (!mClosed && mDisplay) XSync(mDisplay, False);
+  std::lock_guard<std::mutex> lock(sMutex);
+  for (size_t i = 0; i < sDisplays.size(); ++i)
   {
-    XErrorHandler prev = reinterpret_cast<XErrorHandler>(mPrevHandler);
-    XErrorHandler current = XSetErrorHandler(prev);
-    // Somebody else replaced the handler meanwhile: keep theirs.
-    if (current != &XErrorTrapAccess::Handler) XSetErrorHandler(current);
+    if (sDisplays[i].display != mDisplay) continue;
+    if (--sDisplays[i].traps == 0) sDisplays.erase(sDisplays.begin() + long(i));
+    break;
   }
-  sTrapMutex.unlock();
+  if (sDisplays.empty() && sInstalled)
+  {
+    XErrorHandler current = XSetErrorHandler(sPrevious);
+    // Somebody else replaced our handler meanwhile: keep theirs.
+    if (current != &Handler) XSetErrorHandler(current);
+    sInstalled = false;
+    sPrevious = nullptr;
+  }
 }
 
 bool XErrorTrap::SyncHadError()
 {
-  if (mDisplay) XSync(mDisplay, False);
-  return mErrorCount > 0;
+  if (!mClosed && mDisplay) XSync(mDisplay, False);
+  return HadError();
 }
 
-bool XErrorTrap::HadError() const { return mErrorCount > 0; }
+bool XErrorTrap::HadError() const
+{
+  std::lock_guard<std::mutex> lock(sMutex);
+  for (const TrappedDisplay& t : sDisplays)
+    if (t.display == mDisplay) return t.errors > mBaseline;
+  return false;
+}
 
-int XErrorTrap::LastErrorCode() const { return mLastError; }
+int XErrorTrap::LastErrorCode() const
+{
+  std::lock_guard<std::mutex> lock(sMutex);
+  for (const TrappedDisplay& t : sDisplays)
+    if (t.display == mDisplay) return t.lastError;
+  return 0;
+}
 
 void XErrorTrap::Clear()
 {
-  mErrorCount = 0;
-  mLastError = 0;
+  std::lock_guard<std::mutex> lock(sMutex);
+  for (const TrappedDisplay& t : sDisplays)
+    if (t.display == mDisplay) mBaseline = t.errors;
 }
 
 void XErrorTrap::CloseDisplay()
 {
-  if (!mDisplay) return;
+  if (mClosed || !mDisplay) return;
   XCloseDisplay(mDisplay);
-  mDisplay = nullptr;
+  mClosed = true;
 }

@@ -10,17 +10,22 @@
 
 #include "platform/window/XConnection.h"
 
+struct GlDriverHold
+{
+  Display* display = nullptr;
+  GLXContext context = nullptr;
+};
+
 inline void KeepGlDriverLoaded()
 {
-  static Display* display = nullptr;
-  static GLXContext context = nullptr;
-  if (display) return;
-  display = OpenXDisplay();
-  if (!display) return;
+  static GlDriverHold hold;  // reachable until exit, never closed
+  if (hold.display) return;
+  hold.display = OpenXDisplay();
+  if (!hold.display) return;
   int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
-  if (XVisualInfo* vi = glXChooseVisual(display, DefaultScreen(display), attrs))
+  if (XVisualInfo* vi = glXChooseVisual(hold.display, DefaultScreen(hold.display), attrs))
   {
-    context = glXCreateContext(display, vi, nullptr, True);
+    hold.context = glXCreateContext(hold.display, vi, nullptr, True);
     XFree(vi);
   }
 }

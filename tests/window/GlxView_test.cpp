@@ -364,6 +364,34 @@ TEST_F(GlxViewTest, ErrorTrapKeepsTheProcessAlive)
   EXPECT_EQ(before, after);
 }
 
+namespace
+{
+int sHostHandlerCalls = 0;
+int HostHandler(Display*, XErrorEvent*)
+{
+  ++sHostHandlerCalls;
+  return 0;
+}
+}
+
+TEST_F(GlxViewTest, ErrorsOfTheHostsConnectionStillReachTheHostsHandler)
+{
+  XErrorHandler before = XSetErrorHandler(&HostHandler);
+  ASSERT_TRUE(view.Create(host.WindowId(), 100, 100, &rec));
+  view.RestoreHostContext();
+  // While the view lives, a failing request of ours is absorbed even outside a scoped trap.
+  XMapWindow(view.XDisplay(), 0x7ffffff0);
+  XSync(view.XDisplay(), False);
+  EXPECT_EQ(0, sHostHandlerCalls);
+  // The host's own connection keeps its handler.
+  XMapWindow(host.XDisplay(), 0x7ffffff0);
+  XSync(host.XDisplay(), False);
+  EXPECT_EQ(1, sHostHandlerCalls);
+  view.Destroy();
+  XErrorHandler after = XSetErrorHandler(before);
+  EXPECT_EQ(&HostHandler, after);
+}
+
 TEST(HostWindowPng, WritesAReadablePng)
 {
   std::vector<uint32_t> px = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu};
