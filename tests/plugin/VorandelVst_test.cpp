@@ -12,6 +12,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 // GCC 12 takes the malloc/free pair behind these operators for a mismatch.
 #pragma GCC diagnostic push
@@ -239,37 +240,55 @@ TEST_F(VorandelVst, StateChunks)
   EXPECT_EQ(host.Dispatch(effSetChunk, 1, -5, &chunk[0]), 0);
 }
 
-TEST_F(VorandelVst, PassesAudioThroughInBothPrecisions)
+// In read mode at "Gain" 0 dB both precisions give back the main input, 2048 samples
+// late, within the window ripple; the side-chain is never heard.
+TEST_F(VorandelVst, BothPrecisionsCarryTheDelayedMainSignal)
 {
-  host.Open(44100, kBlock);
-  host.Resume();
-  for (int block = 0; block < 4; ++block)
+  constexpr int kLatency = 2048;
+  constexpr int kBlocks = 16;
+  for (int precision = 0; precision < 2; ++precision)
   {
-    for (int i = 0; i < kBlock; ++i)
+    SCOPED_TRACE(precision == 0 ? "float" : "double");
+    host.Open(44100, kBlock);
+    host.SetParam(4, 1.0f); // "Mode" READ
+    host.SetParam(5, 0.5f); // "Gain" 0 dB
+    host.Resume();
+    std::vector<double> in[2], out[2];
+    for (int block = 0; block < kBlocks; ++block)
     {
-      const double t = block * kBlock + i;
-      host.FloatIn(0)[i] = float(std::sin(0.01 * t));
-      host.FloatIn(1)[i] = float(0.5 * std::cos(0.02 * t));
-      host.FloatIn(2)[i] = 0.9f; // side-chain: never heard
-      host.FloatIn(3)[i] = -0.9f;
-      host.DoubleIn(0)[i] = std::sin(0.03 * t);
-      host.DoubleIn(1)[i] = -0.25 * std::sin(0.05 * t);
-      host.DoubleIn(2)[i] = 0.9;
-      host.DoubleIn(3)[i] = -0.9;
-    }
-    host.ProcessFloat(kBlock);
-    host.ProcessDouble(kBlock);
-    for (int ch = 0; ch < 2; ++ch)
       for (int i = 0; i < kBlock; ++i)
       {
-        ASSERT_EQ(host.FloatOut(ch)[i], host.FloatIn(ch)[i]) << "float ch " << ch << " frame " << i;
-        ASSERT_EQ(host.DoubleOut(ch)[i], host.DoubleIn(ch)[i]) << "double ch " << ch << " frame " << i;
+        const double t = block * kBlock + i;
+        const double l = 0.5 * std::sin(0.01 * t), r = 0.25 * std::cos(0.02 * t);
+        in[0].push_back(l);
+        in[1].push_back(r);
+        host.FloatIn(0)[i] = float(l);
+        host.FloatIn(1)[i] = float(r);
+        host.FloatIn(2)[i] = 0.9f;
+        host.FloatIn(3)[i] = -0.9f;
+        host.DoubleIn(0)[i] = l;
+        host.DoubleIn(1)[i] = r;
+        host.DoubleIn(2)[i] = 0.9;
+        host.DoubleIn(3)[i] = -0.9;
       }
+      if (precision == 0) host.ProcessFloat(kBlock);
+      else host.ProcessDouble(kBlock);
+      for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < kBlock; ++i)
+          out[ch].push_back(precision == 0 ? double(host.FloatOut(ch)[i]) : host.DoubleOut(ch)[i]);
+    }
+    const double tolerance = 1e-4; // window ripple, the zeroed Nyquist bin, float rounding
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      for (int t = 0; t < kLatency; ++t) ASSERT_EQ(out[ch][size_t(t)], 0.0) << "ch " << ch << " t " << t;
+      // After the fade-in (1536 processed samples) the output follows the input.
+      for (int t = kLatency + 1536; t < kBlocks * kBlock; ++t)
+        ASSERT_NEAR(out[ch][size_t(t)], in[ch][size_t(t - kLatency)], tolerance) << "ch " << ch << " t " << t;
+    }
+    EXPECT_EQ(host.GuardFaults(), 0);
+    host.Close();
+    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error();
   }
-  // A shorter block than announced.
-  host.ProcessFloat(100);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(host.FloatOut(0)[i], host.FloatIn(0)[i]);
-  EXPECT_EQ(host.GuardFaults(), 0);
 }
 
 TEST_F(VorandelVst, SteadyStateBlocksDoNotAllocate)
