@@ -274,7 +274,7 @@ TEST(RenderTool, DemoRunsAtTheRateAskedForAndWritesFlac)
   Audio out;
   ASSERT_TRUE(ReadWav(dir.Path("demo.flac"), &out));
   EXPECT_EQ(out.rate, 48000);
-  EXPECT_EQ(out.Frames(), size_t(8 * 48000));
+  EXPECT_EQ(out.Frames(), size_t(12 * 48000));
   // The demo's main level wanders by +-8 dB around -20 dBFS, which averages 2.9 dB above it
   // in power (the mean of 10^(0.8 sin t)); the EQ takes 6 dB off.
   EXPECT_NEAR(20.0 * std::log10(Rms(out.ch[0])), -20.0 + 2.9 - 6.0, 0.5);
@@ -349,7 +349,18 @@ TEST(RenderToolOurs, DemoLevelsAgainstASteadySideChain)
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << " in\n" << r.out;
   Audio out;
   ASSERT_TRUE(ReadWav(dir.Path("demo.wav"), &out));
-  EXPECT_EQ(out.Frames(), size_t(8 * kRate));
-  EXPECT_GT(Rms(out.ch[0], size_t(kRate)), 0.01) << "levelled or passed through, never silent";
+  ASSERT_EQ(out.Frames(), size_t(12 * kRate));
+  // The input's level spans 16 dB over 400 ms windows; levelled against the steady -20 dBFS
+  // side-chain, the output's spans far less and sits near the side-chain's level.
+  const size_t window = size_t(0.4 * kRate);
+  double lo = 1e9, hi = -1e9;
+  for (size_t start = size_t(2 * kRate); start + window <= out.Frames(); start += window)
+  {
+    const double db = 20.0 * std::log10(Rms(out.ch[0], start, start + window));
+    lo = std::min(lo, db);
+    hi = std::max(hi, db);
+  }
+  EXPECT_LT(hi - lo, 8.0) << "output range " << lo << " .. " << hi << " dBFS";
+  EXPECT_NEAR(20.0 * std::log10(Rms(out.ch[0], size_t(2 * kRate))), -20.0, 2.0);
   EXPECT_EQ(ReadText(dir.Path("gain.csv")).rfind("time_s,Gain_dB\n", 0), 0u);
 }

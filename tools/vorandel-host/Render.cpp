@@ -198,12 +198,14 @@ private:
   bool mHasWindows = false;
 };
 
-// The built-in demo: 8 s of stereo noise whose level wanders by +-8 dB around -20 dBFS
-// (one slow cycle every 4 s), against a steady -20 dBFS noise side-chain.
+// The built-in demo: 12 s of stereo noise whose level wanders by +-8 dB around -20 dBFS
+// (one slow cycle over the whole demo, a ride a mixing engineer would do by hand), against
+// a steady -20 dBFS noise side-chain. The default "Smooth" follows within about 0.7 s.
 class DemoSignal
 {
 public:
-  explicit DemoSignal(double rate) : mRate(rate), mFrames(int64_t(rate * 8.0)) {}
+  static constexpr double kSeconds = 12.0;
+  explicit DemoSignal(double rate) : mRate(rate), mFrames(int64_t(rate * kSeconds)) {}
   int64_t Frames() const { return mFrames; }
   template <typename T>
   void Fill(T* mainL, T* mainR, T* scL, T* scR, int frames)
@@ -218,7 +220,7 @@ public:
         continue;
       }
       const double t = double(mPos) / mRate;
-      const double wanderDb = 8.0 * std::sin(kTwoPi * t / 4.0);
+      const double wanderDb = 8.0 * std::sin(kTwoPi * t / kSeconds);
       const double gain = base * std::pow(10.0, wanderDb / 20.0);
       mainL[i] = T(gain * Noise(0));
       mainR[i] = T(gain * Noise(1));
