@@ -32,7 +32,7 @@ public:
   void FinishTextEntry() override;
   void ChangeSize(int width, int height) override;
   bool IsViewOpen() override { return mView != nullptr; }
-  const char* BackendName() override { return "X11 GLX GUI"; }
+  const char* BackendName() override { return "Cocoa GUI"; }  // the name callers know
   int ShowAlert(const char* text, const char* caption, int type) override;
   IPopupMenu* RunPopupMenu(IPopupMenu* menu, IRECT* rect) override;
   void OpenTextEntry(IControl* control, IText* text, IRECT* rect, const char* initialText, IParam* param) override;

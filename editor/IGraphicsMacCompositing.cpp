@@ -96,6 +96,13 @@ void IGraphicsMac::DrawTexturedRect(unsigned texture, IRECT* rect, int mode)
   glLoadIdentity();
   glViewport(0, 0, w, h);
   PlainFixedFunction();
+  // The composite is the window's base layer and is shown as it is; GPU images blend over it.
+  if (mode == 0) glDisable(GL_BLEND);
+  else
+  {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+  }
   glEnable(GL_TEXTURE_RECTANGLE_ARB);
   glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture);
   const int L = rect->L, T = rect->T, R = rect->R, B = rect->B;
