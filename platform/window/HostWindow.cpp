@@ -8,8 +8,34 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <cstring>
+
+namespace
+{
+// Tests run side by side on one X server, and their windows overlap: a window read back while
+// another covers it would show the other. Redirected windows are drawn into a pixmap of their
+// own, so what is read back is theirs. libXcomposite is looked up at run time (the tests
+// and the command-line host need it, the plug-in does not); without it windows stay as they are.
+void RedirectOffscreen(Display* d, Window w)
+{
+  typedef int (*QueryExtension)(Display*, int*, int*);
+  typedef int (*QueryVersion)(Display*, int*, int*);
+  typedef void (*RedirectWindow)(Display*, Window, int);
+  static void* lib = dlopen("libXcomposite.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return;
+  auto queryExtension = reinterpret_cast<QueryExtension>(dlsym(lib, "XCompositeQueryExtension"));
+  auto queryVersion = reinterpret_cast<QueryVersion>(dlsym(lib, "XCompositeQueryVersion"));
+  auto redirect = reinterpret_cast<RedirectWindow>(dlsym(lib, "XCompositeRedirectWindow"));
+  if (!queryExtension || !queryVersion || !redirect) return;
+  int event = 0, error = 0, major = 0, minor = 2;
+  if (!queryExtension(d, &event, &error) || !queryVersion(d, &major, &minor)) return;
+  XErrorTrap trap(d);
+  redirect(d, w, 0 /* CompositeRedirectAutomatic */);
+  trap.SyncHadError();
+}
+}
 
 bool HostDisplayAvailable()
 {
@@ -40,6 +66,7 @@ bool HostWindow::Create(int width, int height, const char* title)
   Atom del = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(mDisplay, mWindow, &del, 1);
   mDeleteAtom = del;
+  RedirectOffscreen(mDisplay, mWindow);
   XMapWindow(mDisplay, mWindow);
   // Wait until the server has mapped it, so the editor's child becomes viewable at once.
   for (;;)

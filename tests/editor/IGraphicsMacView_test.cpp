@@ -219,22 +219,21 @@ TEST_F(MacViewTest, LaterFramesRepaintOnlyWhatIsDirty)
   EXPECT_EQ(background.PixelData()[100 * background.RowStride() + 100], At(shot, 100, 100));
 }
 
-TEST_F(MacViewTest, TimerRunsFromIdleAtTwentyFiveFramesASecondAtMost)
+TEST_F(MacViewTest, IdlePaintsOnlyWhenTheTimerIsDue)
 {
-  ASSERT_NE(nullptr, Open());
-  int frames = 0;
-  double start = RepeatingDeadline::NowMs();
-  probe->draws = 0;
-  while (RepeatingDeadline::NowMs() - start < 400.0)
-  {
-    probe->MarkChanged(false);
-    int before = probe->draws;
-    g->OnHostIdle();
-    if (probe->draws != before) ++frames;
-    usleep(2000);
-  }
-  EXPECT_GE(frames, 2);
-  EXPECT_LE(frames, 11);
+  IGraphicsCocoa_vVorandel_vst* v = Open();
+  ASSERT_NE(nullptr, v);
+  EXPECT_DOUBLE_EQ(40.0, v->timer().IntervalMs());  // 25 frames a second
+  g->OnHostIdle();  // the first idle after opening is due at once
+  EXPECT_EQ(1, probe->draws);
+  probe->MarkChanged(false);
+  double now = RepeatingDeadline::NowMs();
+  v->timer().Start(40.0, now + 1.0e6);  // the next tick far away
+  g->OnHostIdle();
+  EXPECT_EQ(1, probe->draws);
+  v->timer().Start(40.0, now);  // due again
+  g->OnHostIdle();
+  EXPECT_EQ(2, probe->draws);
 }
 
 TEST_F(MacViewTest, GpuImagesAreCompositedOverTheirControls)
