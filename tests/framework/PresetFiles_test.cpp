@@ -406,6 +406,35 @@ TEST(PresetFiles, BankSlotCountsDiffer)
   EXPECT_EQ(three.Values(), kDefaults);
 }
 
+TEST(PresetFiles, RecordsGoToTheirOwnSlots)
+{
+  TempFolder dir;
+  FilesPlug writer(3);
+  writer.SelectPreset(1);
+  writer.SetValues(kSecond);
+  writer.ModifyCurrentPreset("second");
+  writer.SelectPreset(0);
+  ASSERT_TRUE(writer.WriteBankFile(dir.File("b.fxb").c_str()));
+
+  // Slot 1's own state does not read, and slot 2 is current: record 1 still lands in
+  // slot 1, and slot 2 gets record 2, not record 1.
+  FilesPlug reader(3);
+  reader.GetPreset(1)->mChunk.Clear();
+  reader.SelectPreset(2);
+  ASSERT_TRUE(reader.ReadBankFile(dir.File("b.fxb").c_str()));
+  EXPECT_EQ(Slots(reader), Slots(writer));
+  EXPECT_EQ(reader.GetCurrentPresetIdx(), 0);
+
+  // Without any slot a program is still applied, and every handler runs.
+  FilesPlug none(0);
+  ASSERT_TRUE(writer.SelectPreset(1));
+  ASSERT_TRUE(writer.WriteProgramFile(dir.File("p.fxp").c_str()));
+  ASSERT_TRUE(none.ReadProgramFile(dir.File("p.fxp").c_str()));
+  EXPECT_EQ(none.Values(), kSecond);
+  EXPECT_EQ(none.events.front(), "handle 0");
+  EXPECT_EQ(none.events.back(), "program");
+}
+
 TEST(PresetFiles, NormalisedValuesAreLimited)
 {
   TempFolder dir;
