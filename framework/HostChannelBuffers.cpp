@@ -1,5 +1,6 @@
 #include "framework/HostChannelBuffers.h"
 
+#include "dsp/DspStatistics.h"
 #include "dsp/DspUtils.h"
 #include "framework/IEditorSurface.h"
 #include "framework/IParam.h"
@@ -18,13 +19,6 @@ void PutChannel(ChannelBuffers& list, size_t& count, const double* from, int n)
   if (list.size() <= count) list.resize(count + 1);
   list[count].Set(from, n);
   ++count;
-}
-
-bool SamplesAreSilent(const double* x, int n)
-{
-  for (int i = 0; i < n; ++i)
-    if (std::fabs(x[i]) > DspUtils::kSilenceThreshold) return false;
-  return true;
 }
 
 // The host pointers of the channels that are taken: the first two main inputs, the first
@@ -158,8 +152,8 @@ void CopyChannelPair(const ChannelPointerPair& from, ChannelPointerPair& to, int
 bool AreBothSilentPairs(const ChannelPointerPair& a, const ChannelPointerPair& b, int n)
 {
   if (!a.channel0 || !b.channel0) return false;
-  const bool z0 = SamplesAreSilent(a.channel0, n) && SamplesAreSilent(b.channel0, n);
-  if (a.channel1 && b.channel1) return z0 && SamplesAreSilent(a.channel1, n) && SamplesAreSilent(b.channel1, n);
+  const bool z0 = IsSilentArray(a.channel0, n) && IsSilentArray(b.channel0, n);
+  if (a.channel1 && b.channel1) return z0 && IsSilentArray(a.channel1, n) && IsSilentArray(b.channel1, n);
   return z0;
 }
 
