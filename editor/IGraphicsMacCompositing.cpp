@@ -27,7 +27,7 @@ void PlainFixedFunction()
 
 void IGraphicsMac::EnsureGLLoader()
 {
-  if (mGLLoaderDone) return;
+  if (mGLLoaderDone || !View()) return;
   glewExperimental = GL_TRUE;
   glewInit();
   while (glGetError() != GL_NO_ERROR) {}
@@ -36,8 +36,9 @@ void IGraphicsMac::EnsureGLLoader()
 
 bool IGraphicsMac::CompositeToWindow(IRECT* area, bool update)
 {
+  // Only inside the view's frame: without the view there is no context to draw with.
+  if (!View() || !mDrawBitmap) return true;
   EnsureGLLoader();
-  if (!mDrawBitmap) return true;
   if (!mGLComposite) mGLComposite = new LICE_GL_SysBitmap(0, 0);
   LICE_GL_SysBitmap* composite = Composite(mGLComposite);
   int w = mDrawBitmap->PixelWidth(), h = mDrawBitmap->PixelHeight();
@@ -69,6 +70,7 @@ bool IGraphicsMac::CompositeToWindow(IRECT* area, bool update)
 bool IGraphicsMac::CompositeGLOverlays(IRECT*, bool draw)
 {
   bool any = false;
+  if (!View()) return false;
   for (int i = 0; i < NControls(); ++i)  // the count is read again on every step
   {
     IControl* c = GetControl(i);

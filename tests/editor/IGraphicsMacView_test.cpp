@@ -408,3 +408,12 @@ TEST_F(MacViewTest, IdleFromAnotherThreadLeavesTheViewAlone)
   g->OnHostIdle();
   EXPECT_EQ(1, probe->draws);
 }
+
+TEST_F(MacViewTest, PaintingWithoutAViewLeavesOpenGLAlone)
+{
+  IRECT area(0, 0, kW, kH);
+  EXPECT_TRUE(g->PaintArea(&area));  // the draw bitmap is painted, nothing is composited
+  EXPECT_EQ(1, probe->draws);
+  EXPECT_EQ(glBefore, LICE_GLBitmap::LiveGLObjectCount());
+  EXPECT_EQ(LICE_RGBA(255, 0, 0, 255), g->GetDrawBitmap()->PixelData()[20 * g->GetDrawBitmap()->RowStride() + 20]);
+}
