@@ -1,0 +1,420 @@
+#include "dsp/DspSpectral.h"
+
+#include "dsp/DspArithmetic.h"
+#include "dsp/DspConversions.h"
+#include "dsp/DspStatistics.h"
+#include "dsp/DspUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DspUtils
+{
+namespace
+{
+const double kPi = 3.141592653589793;
+
+inline double Db(double x) { return std::log(std::fabs(x)) * kDbPerNeper; }
+inline double Amp(double db) { return std::exp(db * kNeperPerDb); }
+
+bool SizeTo(WDL_TypedBuf<double>& out, int n)
+{
+  out.Resize(n);
+  return out.GetSize() == n;
+}
+
+// Smallest k >= 0 with v + k 2pi >= b, for finite values (0 otherwise). Jumps straight to
+// the answer, so a huge gap never turns into a long loop.
+double StepsToReach(double v, double b)
+{
+  if (!std::isfinite(v) || !std::isfinite(b) || v >= b) return 0.0;
+  double k = std::ceil((b - v) / kTwoPi);
+  while (v + k * kTwoPi < b) k += 1.0;
+  while (k > 1.0 && v + (k - 1.0) * kTwoPi >= b) k -= 1.0;
+  return k;
+}
+
+// The phase step from bin i - 1 to bin i, raised by 2pi while negative; 0 when not finite.
+inline double PhaseStep(const double* p, int i)
+{
+  const double d = p[i] - p[i - 1];
+  if (!std::isfinite(d)) return 0.0;
+  return d + StepsToReach(d, 0.0) * kTwoPi;
+}
+
+inline double StepPosition(const double* p, int i, int n) { return n * PhaseStep(p, i) / kTwoPi; }
+} // namespace
+
+double DbPositionUnguarded(double x, double minDb, double maxDb) { return (Db(x) - minDb) / (maxDb - minDb); }
+
+double PositionToAmplitude(double t, double minDb, double maxDb) { return Amp(t * (maxDb - minDb) + minDb); }
+
+double AverageInDecibels(double x, double y, double minDb, double maxDb)
+{
+  (void)maxDb; // the positions' common scale cancels out
+  const double dx = (std::fabs(x) < 1e-16) ? minDb : Db(x);
+  const double dy = (std::fabs(y) < 1e-16) ? minDb : Db(y);
+  return Amp((dx + dy) * 0.5);
+}
+
+void ToDecibelsRaw(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in)
+{
+  const int n = in.GetSize();
+  if (&out != &in) out.Set(in.Get(), n);
+  if (out.GetSize() != n) return;
+  for (int i = 0; i < n; i++) out.Get()[i] = Db(out.Get()[i]);
+}
+
+void ToDecibelsInPlace(WDL_TypedBuf<double>& buffer, double eps, double floorDb)
+{
+  for (int i = 0; i < buffer.GetSize(); i++) buffer.Get()[i] = ValueToDecibels(buffer.Get()[i], eps, floorDb);
+}
+
+double ValueToDecibelsAbove(double x, double eps, double floorDb)
+{
+  (void)eps;
+  const double d = (std::fabs(x) > 1e-8) ? Db(x) : floorDb;
+  return std::max(floorDb, d);
+}
+
+double ValueToUnitDecibels(double x, double eps, double minDb)
+{
+  if (!(minDb < 0.0)) return 0.0; // no range to map onto
+  const double d = (std::fabs(x) > eps) ? Db(x) : minDb;
+  return (std::max(d, minDb) - minDb) / -minDb;
+}
+
+void ToUnitDecibels(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double eps, double minDb)
+{
+  const int n = in.GetSize();
+  if (&out != &in && !SizeTo(out, n)) return;
+  for (int i = 0; i < n; i++) out.Get()[i] = ValueToUnitDecibels(in.Get()[i], eps, minDb);
+}
+
+void ToUnitDecibelsInPlace(WDL_TypedBuf<double>& buffer, double eps, double minDb)
+{
+  ToUnitDecibels(buffer, buffer, eps, minDb);
+}
+
+void DecibelsToAmplitudes(WDL_TypedBuf<double>& buffer)
+{
+  for (int i = 0; i < buffer.GetSize(); i++) buffer.Get()[i] = Amp(buffer.Get()[i]);
+}
+
+double UnitDecibelsToValue(double u, double eps, double minDb)
+{
+  (void)eps;
+  return Amp(minDb * (1.0 - std::max(u, minDb)));
+}
+
+void UnitDecibelsToValues(WDL_TypedBuf<double>& buffer, double eps, double minDb)
+{
+  for (int i = 0; i < buffer.GetSize(); i++) buffer.Get()[i] = UnitDecibelsToValue(buffer.Get()[i], eps, minDb);
+}
+
+void PolarToComplex(double out[2], double m, double p)
+{
+  out[0] = m * std::cos(p);
+  out[1] = m * std::sin(p);
+}
+
+void ComplexToPolar(double* m, double* p, double re, double im)
+{
+  if (m) *m = std::sqrt(re * re + im * im);
+  if (p) *p = std::atan2(im, re);
+}
+
+double SafeAtan2(double y, double x)
+{
+  if (y == 0.0) return (x < 0.0) ? kPi : 0.0;
+  if (x == 0.0) return (y > 0.0) ? kPi / 2 : -kPi / 2;
+  return std::atan2(y, x);
+}
+
+void SpectrumToMagnitudes(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexBin>& spectrum)
+{
+  const int n = spectrum.GetSize();
+  if (!SizeTo(out, n)) return;
+  for (int i = 0; i < n; i++)
+  {
+    const ComplexBin& c = spectrum.Get()[i];
+    out.Get()[i] = std::sqrt(c.re * c.re + c.im * c.im);
+  }
+}
+
+void SpectrumToPhases(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexBin>& spectrum)
+{
+  const int n = spectrum.GetSize();
+  if (!SizeTo(out, n)) return;
+  for (int i = 0; i < n; i++) out.Get()[i] = std::atan2(spectrum.Get()[i].im, spectrum.Get()[i].re);
+}
+
+void AddPolar(WDL_TypedBuf<double>& mags1, WDL_TypedBuf<double>& phases1, const WDL_TypedBuf<double>& mags2,
+              const WDL_TypedBuf<double>& phases2)
+{
+  const int n = mags1.GetSize();
+  if (phases1.GetSize() < n || mags2.GetSize() < n || phases2.GetSize() < n) return;
+  for (int i = 0; i < n; i++)
+  {
+    const double re = mags1.Get()[i] * std::cos(phases1.Get()[i]) + mags2.Get()[i] * std::cos(phases2.Get()[i]);
+    const double im = mags1.Get()[i] * std::sin(phases1.Get()[i]) + mags2.Get()[i] * std::sin(phases2.Get()[i]);
+    mags1.Get()[i] = std::sqrt(re * re + im * im);
+    phases1.Get()[i] = std::atan2(im, re);
+  }
+}
+
+static void SubtractBins(WDL_TypedBuf<ComplexBin>& out, const ComplexBin* a, int na, const ComplexBin* b, int nb)
+{
+  if (nb < na) return;
+  out.Resize(na);
+  if (out.GetSize() != na) return;
+  for (int i = 0; i < na; i++)
+  {
+    const ComplexBin d = {b[i].re - a[i].re, b[i].im - a[i].im};
+    out.Get()[i] = d;
+  }
+}
+
+void SubtractSpectra(WDL_TypedBuf<ComplexBin>& out, const WDL_TypedBuf<ComplexBin>& a, const WDL_TypedBuf<ComplexBin>& b)
+{
+  SubtractBins(out, a.Get(), a.GetSize(), b.Get(), b.GetSize());
+}
+
+void SubtractSpectrumLists(WDL_TypedBuf<ComplexBin>& out, const std::vector<ComplexBin>& a, const std::vector<ComplexBin>& b)
+{
+  SubtractBins(out, a.data(), int(a.size()), b.data(), int(b.size()));
+}
+
+void MirrorHalf(WDL_TypedBuf<double>& buffer)
+{
+  const int n = buffer.GetSize();
+  if (n < 4) return;
+  const int h = n / 2;
+  double* x = buffer.Get();
+  x[h] = 0.0;
+  for (int k = 1; k < h; k++) x[h + k] = x[h - k];
+}
+
+void PolarToCartesian(const WDL_TypedBuf<double>& mags, const WDL_TypedBuf<double>& phases, WDL_TypedBuf<double>& outRe,
+                      WDL_TypedBuf<double>& outIm)
+{
+  const int n = phases.GetSize();
+  if (mags.GetSize() < n || !SizeTo(outRe, n) || !SizeTo(outIm, n)) return;
+  for (int i = 0; i < n; i++)
+  {
+    const double m = mags.Get()[i];
+    const double p = phases.Get()[i];
+    outRe.Get()[i] = m * std::cos(p);
+    outIm.Get()[i] = m * std::sin(p);
+  }
+}
+
+void PhasesToCartesian(const WDL_TypedBuf<double>& phases, const WDL_TypedBuf<double>* mags, WDL_TypedBuf<double>& outRe,
+                       WDL_TypedBuf<double>& outIm)
+{
+  const int n = phases.GetSize();
+  if (!SizeTo(outRe, n) || !SizeTo(outIm, n)) return;
+  const int nm = mags ? mags->GetSize() : 0;
+  for (int i = 0; i < n; i++)
+  {
+    const double p = WrapPhase(phases.Get()[i]);
+    const double m = (i < nm) ? mags->Get()[i] : 1.0;
+    outRe.Get()[i] = m * std::cos(p);
+    outIm.Get()[i] = m * std::sin(p);
+  }
+}
+
+void ToNormalisedPolar(WDL_TypedBuf<double>& xs, WDL_TypedBuf<double>& ys)
+{
+  const int n = xs.GetSize();
+  if (ys.GetSize() < n) return;
+  for (int i = 0; i < n; i++)
+  {
+    const double x = xs.Get()[i];
+    const double y = ys.Get()[i];
+    xs.Get()[i] = (std::atan2(y, x) / kPi - 0.5) * 2.0;
+    ys.Get()[i] = std::sqrt(x * x + y * y);
+  }
+}
+
+void FromNormalisedPolar(WDL_TypedBuf<double>& ts, WDL_TypedBuf<double>& ms)
+{
+  const int n = ts.GetSize();
+  if (ms.GetSize() < n) return;
+  for (int i = 0; i < n; i++)
+  {
+    const double a = (ts.Get()[i] + 1.0) * 0.5 * kPi;
+    const double m = ms.Get()[i];
+    ts.Get()[i] = m * std::cos(a);
+    ms.Get()[i] = m * std::sin(a);
+  }
+}
+
+double WrapPhase(double x)
+{
+  double a = std::fmod(x, kTwoPi);
+  if (a <= -kPi) a += kTwoPi;
+  if (a > kPi) a -= kTwoPi;
+  return a;
+}
+
+void WrapPhases(WDL_TypedBuf<double>& buffer)
+{
+  for (int i = 0; i < buffer.GetSize(); i++) buffer.Get()[i] = WrapPhase(buffer.Get()[i]);
+}
+
+void RaisePhaseAbove(double& phase, double reference)
+{
+  if (!(phase < reference)) return;
+  phase += StepsToReach(phase, reference) * kTwoPi;
+}
+
+void MakePhasesMonotonic(WDL_TypedBuf<double>& buffer)
+{
+  const int n = buffer.GetSize();
+  if (n == 0) return;
+  double* x = buffer.Get();
+  double b = x[0] + StepsToReach(x[0], 0.0) * kTwoPi;
+  double c = 0.0;
+  for (int i = 0; i < n; i++)
+  {
+    double v = x[i] + c;
+    const double k = StepsToReach(v, b);
+    v += k * kTwoPi;
+    c += k * kTwoPi;
+    x[i] = v;
+    b = v;
+  }
+}
+
+void PhaseStepsToPositions(const WDL_TypedBuf<double>& phases, WDL_TypedBuf<double>& out)
+{
+  const int n = phases.GetSize();
+  if (!SizeTo(out, n)) return;
+  ZeroFill(out);
+  for (int i = 1; i < n; i++) out.Get()[i] = StepPosition(phases.Get(), i, n);
+}
+
+static bool SizeInts(WDL_TypedBuf<int>& out, int n)
+{
+  out.Resize(n);
+  if (out.GetSize() != n) return false;
+  for (int i = 0; i < n; i++) out.Get()[i] = 0;
+  return true;
+}
+
+void PhaseStepsToBins(const WDL_TypedBuf<double>& phases, WDL_TypedBuf<int>& out)
+{
+  const int n = phases.GetSize();
+  if (!SizeInts(out, n)) return;
+  for (int i = 1; i < n; i++) out.Get()[i] = TruncToInt(StepPosition(phases.Get(), i, n));
+}
+
+void PhaseStepsToBinsWrapped(const WDL_TypedBuf<double>& phases, WDL_TypedBuf<int>& out)
+{
+  const int n = phases.GetSize();
+  if (!SizeInts(out, n)) return;
+  for (int i = 1; i < n; i++) out.Get()[i] = TruncToInt(std::fmod(2.0 * StepPosition(phases.Get(), i, n), double(n)));
+}
+
+void PhaseStepsToBinMap(const WDL_TypedBuf<double>& phases, WDL_TypedBuf<int>& out)
+{
+  const int n = phases.GetSize();
+  if (!SizeInts(out, n)) return;
+  for (int i = 1; i < n; i++)
+  {
+    const int k = TruncToInt(StepPosition(phases.Get(), i, n));
+    if (k > 0 && k < n) out.Get()[k] = i;
+  }
+}
+
+void PhaseStepDifference(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& phasesA,
+                         const WDL_TypedBuf<double>& phasesB, double scale)
+{
+  const int n = phasesA.GetSize();
+  if (phasesB.GetSize() != n || scale == 0.0 || !SizeTo(out, n)) return;
+  if (n > 0) out.Get()[0] = 0.0;
+  for (int i = 1; i < n; i++)
+    out.Get()[i] = (StepPosition(phasesB.Get(), i, n) - StepPosition(phasesA.Get(), i, n)) / scale;
+}
+
+// The frame shared by the two operations along phase steps: a copy of buffer permuted
+// forward by the phase-step bins, changed by apply, permuted back and scaled.
+template <class Apply>
+static void AlongPhaseSteps(WDL_TypedBuf<double>& buffer, const WDL_TypedBuf<double>& phases, double factor, Apply apply)
+{
+  static thread_local WDL_TypedBuf<int> bins;
+  static thread_local WDL_TypedBuf<double> copy;
+  PhaseStepsToBins(phases, bins);
+  copy.Set(buffer.Get(), buffer.GetSize());
+  if (copy.GetSize() != buffer.GetSize()) return;
+  Permute(copy, bins, true);
+  apply(copy);
+  Permute(copy, bins, false);
+  ScaleBy(copy, factor);
+  buffer.Set(copy.Get(), copy.GetSize());
+}
+
+void ApplyGainsAlongPhaseSteps(WDL_TypedBuf<double>& buffer, const WDL_TypedBuf<double>& phases,
+                               const WDL_TypedBuf<double>& gains)
+{
+  AlongPhaseSteps(buffer, phases, 2.0, [&gains](WDL_TypedBuf<double>& c) { ApplyGains(c, gains); });
+}
+
+void NormalizeAlongPhaseSteps(WDL_TypedBuf<double>& buffer, const WDL_TypedBuf<double>& phases,
+                              const WDL_TypedBuf<double>& envelope, int first)
+{
+  AlongPhaseSteps(buffer, phases, 8.0,
+                  [&envelope, first](WDL_TypedBuf<double>& c) { NormalizeByEnvelope(c, envelope, first); });
+}
+
+void NormalizeByEnvelope(WDL_TypedBuf<double>& buffer, const WDL_TypedBuf<double>& envelope, int first)
+{
+  const int n = buffer.GetSize();
+  if (envelope.GetSize() != n || n == 0) return;
+  if (first < 0) first = 0; // a negative start would walk before the buffer
+  double* x = buffer.Get();
+  const double* e = envelope.Get();
+  const double m0 = LargestAbsValue(buffer);
+  int g = first;
+  for (int i = first; i <= n - first - 1; i++)
+  {
+    if (e[i] > 1e-6) x[i] = x[i] / e[i];
+    else g = std::max(g, (i <= n / 2) ? i : n - 1 - i);
+  }
+  if (g >= n / 2) return;
+  if (g > 0)
+    for (int i = 0; i < g; i++) x[i] = x[g];
+  const int j = n - g - 1;
+  for (int i = j + 1; i < n; i++) x[i] = x[j];
+  const double m1 = LargestAbsValue(buffer);
+  if (m1 > 0.0) ScaleBy(buffer, m0 / m1);
+}
+
+void ReweightMagnitudes(WDL_TypedBuf<double>& mags, const WDL_TypedBuf<double>& phases, const WDL_TypedBuf<double>& weights,
+                        const WDL_TypedBuf<double>* scales)
+{
+  static thread_local WDL_TypedBuf<int> bins;
+  PhaseStepsToBins(phases, bins);
+  const int n = std::min(mags.GetSize(), bins.GetSize());
+  for (int i = 0; i < n; i++)
+  {
+    const int k = bins.Get()[i];
+    if (k < 0 || k >= weights.GetSize()) continue;
+    if (scales && k >= scales->GetSize()) continue;
+    double w = (weights.Get()[k] > 0.001) ? 1.0 / weights.Get()[k] : 0.0;
+    if (scales) w *= std::fabs(scales->Get()[k]);
+    if (mags.Get()[i] > 1e-6) mags.Get()[i] *= w;
+  }
+}
+
+void ReweightSpectrum(WDL_TypedBuf<ComplexBin>& spectrum, const WDL_TypedBuf<double>& weights,
+                      const WDL_TypedBuf<double>* scales)
+{
+  static thread_local WDL_TypedBuf<double> mags;
+  static thread_local WDL_TypedBuf<double> phases;
+  SpectrumToPolar(mags, phases, spectrum);
+  ReweightMagnitudes(mags, phases, weights, scales);
+  PolarToSpectrum(spectrum, mags, phases);
+}
+} // namespace DspUtils

@@ -1,0 +1,183 @@
+// Decibel maps, polar conversions, phase wrapping and unwrapping, the phase-step maps.
+#include "dsp/DspSpectral.h"
+
+#include "dsp/DspUtils.h"
+#include "tests/dsp/TestBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using testbuf::Buf;
+using testbuf::Vec;
+
+namespace
+{
+typedef std::vector<double> V;
+const double kPi = 3.141592653589793;
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+} // namespace
+
+TEST(DspSpectralTest, DecibelMaps)
+{
+  struct Case
+  {
+    double x, unit;
+  } unit[] = {{1, 1}, {1e-3, 0.5}, {1e-6, 0}, {0, 0}, {10, 1 + 20.0 / 120}, {-1e-3, 0.5}};
+  for (const Case& c : unit) EXPECT_NEAR(DspUtils::ValueToUnitDecibels(c.x, 1e-15, -120), c.unit, 1e-12) << c.x;
+  EXPECT_EQ(DspUtils::ValueToUnitDecibels(0.5, 1e-15, 0), 0.0); // no range: no division by zero
+  EXPECT_NEAR(DspUtils::UnitDecibelsToValue(0.5, 0, -120), 1e-3, 1e-15);
+  EXPECT_NEAR(DspUtils::AverageInDecibels(4, 1, -120, 0), 2, 1e-12);
+  EXPECT_NEAR(DspUtils::AverageInDecibels(1, 0, -120, 0), 1e-3, 1e-15); // silence counts as minDb
+  EXPECT_NEAR(DspUtils::PositionToAmplitude(DspUtils::DbPosition(0.25, -120, 0), -120, 0), 0.25, 1e-12);
+  EXPECT_EQ(DspUtils::DbPositionUnguarded(0, -120, 0), -kInf);
+  EXPECT_EQ(DspUtils::ValueToDecibelsAbove(1e-9, 1, -200), -200);
+  EXPECT_NEAR(DspUtils::ValueToDecibelsAbove(1e-7, 1, -200), -140, 1e-9);
+
+  WDL_TypedBuf<double> out;
+  DspUtils::ToUnitDecibels(out, Buf({1, 1e-3}), 1e-15, -120);
+  EXPECT_NEAR_LIST((V{1, 0.5}), Vec(out), 1e-12);
+  DspUtils::UnitDecibelsToValues(out, 0, -120);
+  EXPECT_NEAR_LIST((V{1, 1e-3}), Vec(out), 1e-12);
+  DspUtils::ToDecibelsRaw(out, Buf({10, 0}));
+  EXPECT_NEAR(out.Get()[0], 20, 1e-12);
+  EXPECT_EQ(out.Get()[1], -kInf);
+}
+
+TEST(DspSpectralTest, PolarForms)
+{
+  // SafeAtan2 answers pi on the negative real axis: a phase of 0 there would turn -1 into
+  // +1 when the value is rebuilt from magnitude and phase.
+  struct Case
+  {
+    double y, x, angle;
+  } cases[] = {{0, -1, kPi}, {0, 0, 0}, {0, 2, 0}, {-2, 0, -kPi / 2}, {3, 0, kPi / 2}, {1, 1, kPi / 4}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(DspUtils::SafeAtan2(c.y, c.x), c.angle) << c.y << "," << c.x;
+  double z[2];
+  DspUtils::PolarToComplex(z, 2, DspUtils::SafeAtan2(0, -1));
+  EXPECT_NEAR(z[0], -2, 1e-12);
+
+  double m, p;
+  DspUtils::ComplexToPolar(&m, &p, -3, 4);
+  EXPECT_DOUBLE_EQ(m, 5);
+  EXPECT_DOUBLE_EQ(p, std::atan2(4, -3));
+
+  WDL_TypedBuf<double> mags = Buf({1, 2}), phases = Buf({0, kPi / 2});
+  DspUtils::AddPolar(mags, phases, Buf({1, 2}), Buf({kPi / 2, kPi / 2}));
+  EXPECT_NEAR_LIST((V{std::sqrt(2.0), 4}), Vec(mags), 1e-12);
+  EXPECT_NEAR_LIST((V{kPi / 4, kPi / 2}), Vec(phases), 1e-12);
+
+  WDL_TypedBuf<double> h = Buf({1, 2, 3, 4, 5, 6});
+  DspUtils::MirrorHalf(h);
+  EXPECT_EQ(Vec(h), (V{1, 2, 3, 0, 3, 2}));
+
+  WDL_TypedBuf<double> re, im;
+  DspUtils::PhasesToCartesian(Buf({0, 3 * kPi}), nullptr, re, im);
+  EXPECT_NEAR_LIST((V{1, -1}), Vec(re), 1e-12);
+  const WDL_TypedBuf<double> one = Buf({3});
+  DspUtils::PhasesToCartesian(Buf({0, 0}), &one, re, im); // magnitude 1 where mags has no entry
+  EXPECT_NEAR_LIST((V{3, 1}), Vec(re), 1e-12);
+
+  WDL_TypedBuf<double> xs = Buf({0, -1}), ys = Buf({2, 0});
+  DspUtils::ToNormalisedPolar(xs, ys);
+  EXPECT_NEAR_LIST((V{0, 1}), Vec(xs), 1e-12);
+  DspUtils::FromNormalisedPolar(xs, ys);
+  EXPECT_NEAR_LIST((V{0, -1}), Vec(xs), 1e-12);
+  EXPECT_NEAR_LIST((V{2, 0}), Vec(ys), 1e-12);
+
+  WDL_TypedBuf<ComplexBin> a, b, d;
+  const ComplexBin av[] = {{1, 1}}, bv[] = {{3, -1}, {9, 9}};
+  a.Set(av, 1);
+  b.Set(bv, 2);
+  DspUtils::SubtractSpectra(d, a, b);
+  ASSERT_EQ(d.GetSize(), 1);
+  EXPECT_EQ(d.Get()[0].re, 2);
+  EXPECT_EQ(d.Get()[0].im, -2);
+  DspUtils::SubtractSpectra(d, b, a); // a shorter than the walk: nothing
+  EXPECT_EQ(d.GetSize(), 1);
+}
+
+TEST(DspSpectralTest, Wrapping)
+{
+  struct Case
+  {
+    double x, wrapped;
+  } cases[] = {{kPi, kPi}, {-kPi, kPi}, {3 * kPi, kPi}, {7, 7 - 2 * kPi}, {0, 0}, {-4, -4 + 2 * kPi}};
+  for (const Case& c : cases) EXPECT_NEAR(DspUtils::WrapPhase(c.x), c.wrapped, 1e-12) << c.x;
+
+  double p = 1;
+  DspUtils::RaisePhaseAbove(p, 10);
+  EXPECT_NEAR(p, 1 + 4 * kPi, 1e-12);
+  p = 5;
+  DspUtils::RaisePhaseAbove(p, 1);
+  EXPECT_EQ(p, 5);
+  p = 0;
+  DspUtils::RaisePhaseAbove(p, 1e12); // jumps rather than steps
+  EXPECT_GE(p, 1e12);
+  EXPECT_LT(p, 1e12 + 2 * kPi);
+  p = 0;
+  DspUtils::RaisePhaseAbove(p, kInf); // used to step for ever
+  EXPECT_EQ(p, 0);
+
+  WDL_TypedBuf<double> b = Buf({-1, 0.5, 0.2});
+  DspUtils::MakePhasesMonotonic(b);
+  EXPECT_NEAR_LIST((V{2 * kPi - 1, 0.5 + 2 * kPi, 0.2 + 4 * kPi}), Vec(b), 1e-12);
+  b = Buf({0, -kInf, 1});
+  DspUtils::MakePhasesMonotonic(b); // terminates; the finite values stay monotonic
+  EXPECT_EQ(b.Get()[0], 0);
+  EXPECT_GE(b.Get()[2], 0);
+}
+
+TEST(DspSpectralTest, PhaseStepMaps)
+{
+  WDL_TypedBuf<int> bins;
+  DspUtils::PhaseStepsToBins(Buf({0, kPi}), bins);
+  EXPECT_EQ(Vec(bins), (std::vector<int>{0, 1}));
+  DspUtils::PhaseStepsToBins(Buf({0, -kPi / 2, 0, 0}), bins); // -pi/2 counts as 3pi/2
+  EXPECT_EQ(Vec(bins), (std::vector<int>{0, 3, 1, 0}));
+  DspUtils::PhaseStepsToBins(Buf({0, kNaN, kInf, 1}), bins); // no NaN or infinity reaches an int
+  EXPECT_EQ(Vec(bins), (std::vector<int>{0, 0, 0, 0}));
+
+  WDL_TypedBuf<double> pos;
+  DspUtils::PhaseStepsToPositions(Buf({0, kPi / 2, kPi / 2}), pos);
+  EXPECT_NEAR_LIST((V{0, 0.75, 0}), Vec(pos), 1e-12);
+  DspUtils::PhaseStepsToBinsWrapped(Buf({0, kPi, 0}), bins);
+  EXPECT_EQ(Vec(bins), (std::vector<int>{0, 0, 0}));
+  DspUtils::PhaseStepsToBinMap(Buf({0, kPi / 2, kPi, 3 * kPi / 2}), bins);
+  EXPECT_EQ(Vec(bins), (std::vector<int>{0, 3, 0, 0}));
+
+  WDL_TypedBuf<double> diff = Buf({9});
+  DspUtils::PhaseStepDifference(diff, Buf({0, 0}), Buf({0, kPi}), 0); // scale 0: nothing
+  EXPECT_EQ(Vec(diff), V{9});
+  DspUtils::PhaseStepDifference(diff, Buf({0, 0}), Buf({0, kPi}), 2);
+  EXPECT_NEAR_LIST((V{0, 0.5}), Vec(diff), 1e-12);
+
+  // Steps of 0 map every bin to bin 0: the forward permutation leaves the last value
+  // there, the backward one spreads it, and the result is doubled.
+  WDL_TypedBuf<double> x = Buf({1, 2, 3});
+  DspUtils::ApplyGainsAlongPhaseSteps(x, Buf({0, 0, 0}), Buf({1, 1, 1}));
+  EXPECT_EQ(Vec(x), (V{6, 6, 6}));
+
+  WDL_TypedBuf<double> mags = Buf({1, 1, 1e-7});
+  const WDL_TypedBuf<double> scales = Buf({-3, 1});
+  DspUtils::ReweightMagnitudes(mags, Buf({0, kPi, 0}), Buf({0.5, 0.0001}), &scales);
+  EXPECT_NEAR_LIST((V{6, 0, 1e-7}), Vec(mags), 1e-12);
+}
+
+TEST(DspSpectralTest, NormalizeByEnvelope)
+{
+  WDL_TypedBuf<double> b = Buf({2, 4, 6, 8});
+  DspUtils::NormalizeByEnvelope(b, Buf({2, 2, 2, 2}), 0);
+  EXPECT_NEAR_LIST((V{2, 4, 6, 8}), Vec(b), 1e-12); // divided, then brought back to the peak
+  // Index 1 and 4 are not covered: the edges up to them take their neighbours' values.
+  b = Buf({9, 1, 6, 6, 1, 9});
+  DspUtils::NormalizeByEnvelope(b, Buf({0, 0, 3, 3, 0, 0}), 0);
+  EXPECT_NEAR_LIST((V{4.5, 4.5, 9, 9, 4.5, 4.5}), Vec(b), 1e-12);
+  b = Buf({1, 2, 3});
+  DspUtils::NormalizeByEnvelope(b, Buf({1, 1, 1}), -5); // a negative start walked before the buffer
+  EXPECT_NEAR_LIST((V{1, 2, 3}), Vec(b), 1e-12);
+  DspUtils::NormalizeByEnvelope(b, Buf({1}), 0); // counts differ: nothing
+  EXPECT_NEAR_LIST((V{1, 2, 3}), Vec(b), 1e-12);
+}
