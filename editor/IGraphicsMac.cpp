@@ -66,7 +66,7 @@ IPopupMenu* IGraphicsMac::RunPopupMenu(IPopupMenu* menu, IRECT* rect)
   (void) menu;
   (void) rect;
   ResetMouseState();
-  // Native pop-up menus are not part of this view yet: nothing is chosen.
+  // This view has no native pop-up menus yet: nothing is chosen.
   return nullptr;
 }
 

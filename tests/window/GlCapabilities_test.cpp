@@ -24,7 +24,7 @@ TEST(GlCapabilities, ExtensionsMatchWholeNames)
   EXPECT_FALSE(ExtensionListHas(list, ""));
 }
 
-TEST(GlCapabilities, EditorNeedsEveryPiece)
+TEST(GlCapabilities, EditorNeedsAllOfIt)
 {
   GlCapabilities c;
   c.hasVersionText = true;
