@@ -6,9 +6,14 @@
 // OnWindowedFrame, OnSpectrum, OnInverseFrame, OnFrameToWindow, OnWindowedOutput,
 // OnHopOutput. Buffers come by pointer and changes persist; a side-chain argument is the
 // linked side-chain channel's own buffer at the same stage of the same hop, or null.
+//
+// The base class records a decimated history of the cut frames (OnFrame) and of the
+// output frames before the synthesis window (OnFrameToWindow), for display; a subclass
+// that overrides those hooks and wants the history calls the base.
 #pragma once
 
 #include "dsp/DspTypes.h"
+#include "dsp/FifoDecimator.h"
 
 class ProcessObj
 {
@@ -39,7 +44,18 @@ public:
   // The hop of finished samples before it is queued; what is left in it is queued.
   virtual void OnHopOutput(WDL_TypedBuf<double>* hopSamples);
 
+  // By the owner: stores both flags and configures the tracker of each flag that is set
+  // (keep the newest maxPoints values, decimated by decimation). The trackers are pushed
+  // on every hop whatever the flags say; one never configured keeps nothing.
+  virtual void SetTracking(int maxPoints, double decimation, bool trackInput, bool trackOutput);
+  virtual void GetTrackedInput(WDL_TypedBuf<double>* out);
+  virtual void GetTrackedOutput(WDL_TypedBuf<double>* out);
+
 protected:
+  FifoDecimator inputTracker{true};
+  FifoDecimator outputTracker{true};
+  bool trackInput = false;
+  bool trackOutput = false;
   int bufferSize;
   int overlapping = 0;  // not meaningful until Setup
   int oversampling = 0; // not meaningful until Setup
