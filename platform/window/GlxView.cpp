@@ -336,11 +336,14 @@ bool GlxView::ProcessEvents()
     {
       XEvent ev;
       XNextEvent(mDisplay, &ev);
-      // Only the latest position of a run of motion events matters.
-      if (ev.type == MotionNotify)
+      // Only the latest position of a run of motion events matters; a press or a release
+      // in between ends the run, so the order of events is kept.
+      while (ev.type == MotionNotify && XPending(mDisplay))
       {
         XEvent next;
-        while (XCheckTypedWindowEvent(mDisplay, ev.xmotion.window, MotionNotify, &next)) ev = next;
+        XPeekEvent(mDisplay, &next);
+        if (next.type != MotionNotify || next.xmotion.window != ev.xmotion.window) break;
+        XNextEvent(mDisplay, &ev);
       }
       events.push_back(ev);
     }

@@ -364,6 +364,45 @@ TEST_F(GlxViewTest, ErrorTrapKeepsTheProcessAlive)
   EXPECT_EQ(before, after);
 }
 
+TEST_F(GlxViewTest, PumpedEventsKeepTheirOrderAndMotionIsCoalesced)
+{
+  ASSERT_TRUE(view.Create(host.WindowId(), 456, 660, &rec));
+  view.RestoreHostContext();
+  view.Show();
+  view.ProcessEvents();
+  rec.events.clear();
+  // Sent from the host's connection; with an empty mask they reach the window's creator: us.
+  Display* d = host.XDisplay();
+  auto motion = [&](int x, int y, unsigned state) {
+    XEvent e = {};
+    e.type = MotionNotify;
+    e.xmotion.window = view.WindowId();
+    e.xmotion.x = x;
+    e.xmotion.y = y;
+    e.xmotion.state = state;
+    XSendEvent(d, view.WindowId(), False, 0, &e);
+  };
+  motion(10, 10, Button1Mask);
+  motion(20, 20, Button1Mask);
+  XEvent up = {};
+  up.type = ButtonRelease;
+  up.xbutton.window = view.WindowId();
+  up.xbutton.button = Button1;
+  up.xbutton.x = 20;
+  up.xbutton.y = 20;
+  XSendEvent(d, view.WindowId(), False, 0, &up);
+  motion(30, 30, 0);
+  XSync(d, False);
+  XSync(view.XDisplay(), False);
+  EXPECT_TRUE(view.ProcessEvents());
+  ASSERT_EQ(3u, rec.events.size());
+  EXPECT_EQ("drag", rec.events[0].what);
+  EXPECT_EQ(18, rec.events[0].x);  // the later of the two positions
+  EXPECT_EQ("up", rec.events[1].what);
+  EXPECT_EQ("move", rec.events[2].what);
+  EXPECT_EQ(28, rec.events[2].x);
+}
+
 namespace
 {
 int sHostHandlerCalls = 0;
