@@ -1,0 +1,187 @@
+#!/bin/bash
+# The plug-in in a host nobody here wrote: Debian's Ardour 7 scans it, runs it in a session
+# with a side-chain, renders through it with its own exporter and restores its parameters.
+#
+#   ardour_host_test.sh audio  PLUGIN.so WORKDIR   scan, levelling, read mode, state
+#   ardour_host_test.sh editor PLUGIN.so WORKDIR   the editor opened by Ardour under Xvfb
+#
+# Exit status 77 means skipped (Ardour missing and not installable here, or no editor).
+# Everything Ardour writes goes to private XDG folders under WORKDIR, never the user's own.
+set -euo pipefail
+
+mode=${1:?mode}
+plugin=${2:?plug-in}
+work=${3:?work folder}
+here=$(cd "$(dirname "$0")" && pwd)
+lua="$here/vorandel_session.lua"
+rate=48000
+seconds=8
+frames=$((rate * seconds))
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+note() { echo "-- $*"; }
+
+[ -f "$plugin" ] || fail "no plug-in at $plugin"
+
+# --- Ardour: installed by tools/scripts/install-deps in CI; installed here when missing
+#     and possible; a skip only where it cannot be.
+ardour_ready() {
+  command -v ardour7-lua >/dev/null && command -v ardour7-export >/dev/null &&
+    [ -x /usr/lib/ardour7/ardour-vst-scanner ] && command -v sox >/dev/null
+}
+if ! ardour_ready; then
+  sudo=""
+  if [ "$(id -u)" != 0 ]; then
+    sudo -n true 2>/dev/null || skip "Ardour 7 is not installed and this user cannot install it (apt-get install ardour sox binutils)"
+    sudo="sudo -n"
+  fi
+  command -v apt-get >/dev/null || skip "Ardour 7 is not installed and there is no apt-get here"
+  note "installing Ardour 7"
+  export DEBIAN_FRONTEND=noninteractive
+  pkgs="ardour sox binutils"
+  $sudo apt-get install -y --no-install-recommends $pkgs >"$work.apt.log" 2>&1 ||
+    { $sudo apt-get update >>"$work.apt.log" 2>&1 &&
+      $sudo apt-get install -y --no-install-recommends $pkgs >>"$work.apt.log" 2>&1; } ||
+    skip "Ardour 7 could not be installed (see $work.apt.log)"
+  ardour_ready || skip "the installed Ardour is not Ardour 7 (no ardour7-lua)"
+fi
+
+rm -rf "$work"
+mkdir -p "$work/config" "$work/cache" "$work/data" "$work/audio"
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+export HOME="$work"   # anything that still looks at ~ stays in the work folder
+unset VST_PATH VST3_PATH LADSPA_PATH LV2_PATH
+cd "$work"
+
+# Ardour uses its cache only when it is not older than the plug-in, and its scanner stamps
+# the cache with the plug-in's whole-second time: a module linked a moment ago has a
+# fraction on top and would count as changed. A copy of the bundle, stamped in whole
+# seconds, is what Ardour sees (and the only plug-in on its path).
+bundle="$work/plugins/$(basename "$(dirname "$plugin")")"
+mkdir -p "$work/plugins"
+cp -R "$(dirname "$plugin")" "$bundle"
+plugin="$bundle/$(basename "$plugin")"
+touch -d "@$(($(date +%s) - 2))" "$plugin"
+export LXVST_PATH="$bundle"
+
+# Value of "KEY VALUE" lines the Lua side prints as "RESULT KEY VALUE".
+result() { sed -n "s/^RESULT $2 //p" "$1" | head -n 1; }
+expect() { # log key wanted
+  local got
+  got=$(result "$1" "$2")
+  [ "$got" = "$3" ] || fail "Ardour reports $2 '$got', expected '$3' (log: $work/$1)"
+}
+run_lua() { # log phase args...
+  local log=$1
+  shift
+  timeout 120 ardour7-lua "$lua" "$@" >"$log" 2>&1 || true
+  grep -q "^RESULT done $1\$" "$log" || { tail -n 20 "$log"; fail "Ardour's session tool failed in phase $1 (log: $work/$log)"; }
+}
+# RMS level in dBFS of a file (all channels), from second $2 on; sox prints two decimals.
+level() { sox "$1" -n trim "${2:-0}" stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'; }
+within() { awk -v a="$1" -v b="$2" -v tol="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= tol) }'; }
+
+# --- 1. Ardour's scanner writes its plug-in cache; the session tools only read it.
+LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst-scanner -f -v "$plugin" >scan.log 2>&1 ||
+  { cat scan.log; fail "Ardour's scanner failed on $plugin"; }
+info=$(cat cache/ardour7/vst/*.v2i 2>/dev/null | grep -o '<VST2Info [^>]*') || fail "the scanner cached no plug-in (log: $work/scan.log)"
+attr() { printf '%s\n' "$info" | sed -n "s/.* $1=\"\([^\"]*\)\".*/\1/p"; }
+for kv in "name=CW Vorandel" "creator=Corvane" "n_inputs=4" "n_outputs=2"; do
+  [ "$(attr "${kv%%=*}")" = "${kv#*=}" ] || fail "Ardour's scanner found ${kv%%=*}='$(attr "${kv%%=*}")', expected '${kv#*=}'"
+done
+note "scanner: $(attr name) by $(attr creator), $(attr n_inputs) in, $(attr n_outputs) out, editor $(attr has_editor)"
+
+if [ "$mode" = editor ] && [ "$(attr has_editor)" != 1 ]; then
+  skip "the plug-in reports no editor to Ardour (effFlagsHasEditor not set), so there is nothing to open"
+fi
+
+# --- 2. Session: Main plays noise at -30 dBFS into the plug-in, Side plays other noise at
+#     -24 dBFS into its side-chain pins only. Repeatable noise (-R), independent channels.
+sox -R -n -r $rate -c 4 -b 32 -e floating-point audio/raw.wav synth $seconds whitenoise whitenoise whitenoise whitenoise
+raw=$(level audio/raw.wav)
+sox audio/raw.wav audio/main.wav remix 1 2 gain "$(awk -v l="$raw" 'BEGIN { print -30 - l }')"
+sox audio/raw.wav audio/side.wav remix 3 4 gain "$(awk -v l="$raw" 'BEGIN { print -24 - l }')"
+run_lua create.log create "$work/vt" vt $rate $frames
+media="$work/vt/interchange/vt/audiofiles"
+[ -d "$media" ] || fail "the session has no audio folder $media"
+for ch in 1 2; do
+  sox audio/main.wav "$media/main-$ch.wav" remix $ch
+  sox audio/side.wav "$media/side-$ch.wav" remix $ch
+done
+
+run_lua show1.log show "$work/vt" vt
+expect show1.log name "CW Vorandel"
+expect show1.log maker "Corvane"
+expect show1.log inputs 4
+expect show1.log outputs 2
+expect show1.log latency 2048
+expect show1.log sidechain-ports 2
+expect show1.log "regions Main" 1
+expect show1.log "regions Side" 1
+expect show1.log side-to-master 0
+expect show1.log side-to-sidechain 2
+note "Ardour loads $(result show1.log name) by $(result show1.log maker): $(result show1.log inputs) inputs, $(result show1.log outputs) outputs, latency $(result show1.log latency)"
+
+# Ardour's exporter renders the session range of the master bus. Ardour 7.3 sometimes
+# crashes while shutting down after a side-chain session; the file is complete by then,
+# so a crash counts only when the file is short, and then it tries again.
+export_session() { # out.wav
+  local try
+  for try in 1 2 3; do
+    rm -f "$1"
+    if timeout 120 ardour7-export -b float -o "$work/$1" "$work/vt" vt >"$1.log" 2>&1; then return 0; fi
+    if [ -f "$1" ] && [ "$(sox --i -s "$1" 2>/dev/null)" = "$frames" ]; then
+      note "ardour7-export exited with an error after writing all of $1 (attempt $try)"
+      return 0
+    fi
+    note "ardour7-export failed (attempt $try)"
+  done
+  tail -n 20 "$1.log"
+  fail "Ardour's exporter did not render the session"
+}
+check_length() {
+  local n
+  n=$(sox --i -s "$1" 2>/dev/null) || fail "no readable $1"
+  [ "$n" = "$frames" ] || fail "$1 has $n frames, expected $frames"
+}
+
+if [ "$mode" = audio ]; then
+  # --- 3. Write mode (the default): the output levels to the side-chain.
+  export_session write.wav
+  check_length write.wav
+  out=$(level write.wav 4)
+  sc=$(level audio/side.wav 4)
+  main=$(level audio/main.wav 4)
+  note "write mode, last 4 s: main $main dBFS, side-chain $sc dBFS, output $out dBFS"
+  within "$out" "$sc" 1.0 || fail "output level $out dBFS is not within 1 dB of the side-chain's $sc dBFS"
+
+  # --- 4. Parameters set through Ardour (normalised): Threshold -60 dB, ScGain +12 dB,
+  #     Smooth 30 %, Mode READ, Gain +6 dB; DryWet stays 100 %, so read mode is a pure gain.
+  run_lua set.log set "$work/vt" vt 0=0.5 2=0.6 3=0.3 4=1 5=0.75
+  run_lua show2.log show "$work/vt" vt
+  for want in "0 Threshold 0.5" "1 DryWet 1" "2 ScGain 0.6" "3 Smooth 0.3" "4 Mode 1" "5 Gain 0.75"; do
+    read -r index pname value <<<"$want"
+    got=$(result show2.log "param $index $pname")
+    within "${got:-nan}" "$value" 1e-4 || fail "after save, close and reload Ardour has $pname = '$got', expected $value"
+  done
+  note "after save, close and reload: $(sed -n 's/^RESULT param [0-9] //p' show2.log | tr '\n' ' ')"
+
+  # --- 5. Read mode: the input raised by 6 dB, at the input's own time (Ardour compensates
+  #     the reported latency). Past the fade-in, out - 10^(6/20) in must be far below the
+  #     signal: one sample of misalignment would leave a residual 3 dB above the input.
+  export_session read.wav
+  check_length read.wav
+  out=$(level read.wav 1)
+  in=$(level audio/main.wav 1)
+  residual=$(sox -m -v 1 read.wav -v -1.9952623149688795 audio/main.wav -n trim 1 stats 2>&1 | awk '/^RMS lev dB/ { print $4 }')
+  note "read mode +6 dB, from 1 s on: input $in dBFS, output $out dBFS, output - gain x input $residual dBFS"
+  within "$out" "$(awk -v l="$in" 'BEGIN { print l + 6 }')" 0.2 || fail "read-mode output $out dBFS is not the input $in dBFS + 6 dB within 0.2 dB"
+  awk -v r="$residual" -v o="$out" 'BEGIN { exit !(r == "-inf" || r <= o - 20) }' ||
+    fail "read-mode output is not aligned to the input (residual $residual dBFS against $out dBFS)"
+  echo "PASSED: Ardour scanned, levelled, rendered in read mode and restored the plug-in"
+  exit 0
+fi
+
+[ "$mode" = editor ] || fail "unknown mode $mode"
+fail "editor mode is not written yet"
