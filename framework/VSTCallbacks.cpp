@@ -356,8 +356,10 @@ intptr_t IPlugVST::SetChunk(int32_t index, intptr_t size, const void* ptr)
   }
   else
   {
+    // A refused state changed no parameter; rewriting the current program from the
+    // current values would still overwrite it, so that happens only after a good read.
     pos = ReadState(chunk, pos);
-    ModifyCurrentPreset();
+    if (pos >= 0) ModifyCurrentPreset();
   }
   if (pos < 0) return 0;
   PushParamsToEditor();

@@ -920,6 +920,43 @@ TEST_F(Wrapper, ChunksThroughTheDispatcher)
   EXPECT_EQ(Dispatch(effSetChunk, 1, 8, nullptr), 0);
 }
 
+TEST_F(Wrapper, RefusedChunksLeaveTheCurrentProgramAlone)
+{
+  Make();
+  plug->StoreDefaultPresets("first", 1);
+  void* data = nullptr;
+  const intptr_t size = Dispatch(effGetChunk, 1, 0, &data);
+  ASSERT_GT(size, 8);
+  const std::string program(static_cast<char*>(data), size_t(size));
+  const std::string slotBefore(reinterpret_cast<const char*>(plug->GetPreset(0)->mChunk.Data()),
+                               size_t(plug->GetPreset(0)->mChunk.Size()));
+
+  // The parameters move away from the stored program (the host saves through them).
+  VSTSetParameter(effect, 0, 1.0f);
+  struct Case { const char* what; int32_t index; std::string bytes; };
+  const Case cases[] = {
+      {"short program chunk", 1, program.substr(0, 20)},
+      {"header only", 1, program.substr(0, 8)},
+      {"magic without a version", 1, program.substr(0, 6)},
+      {"bank index without a header, short", 0, program.substr(8, 12)},
+  };
+  for (const Case& c : cases)
+  {
+    std::string bytes = c.bytes;
+    EXPECT_EQ(Dispatch(effSetChunk, c.index, intptr_t(bytes.size()), &bytes[0]), 0) << c.what;
+    EXPECT_EQ(Display(0), "12.0") << c.what;
+    const StateChunk& slot = plug->GetPreset(0)->mChunk;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot.Data()), size_t(slot.Size())), slotBefore) << c.what;
+    EXPECT_STREQ(plug->PresetName(0), "first") << c.what;
+  }
+
+  // A good program chunk is applied and becomes the current program's state.
+  std::string good = program;
+  EXPECT_EQ(Dispatch(effSetChunk, 1, intptr_t(good.size()), &good[0]), 1);
+  EXPECT_EQ(Display(0), "0.0");
+  EXPECT_EQ(plug->GetPreset(0)->mChunk.Size(), int(size) - 8);
+}
+
 TEST_F(Wrapper, UnknownAndUnansweredOpcodes)
 {
   Make();
