@@ -1,5 +1,8 @@
 #include "dsp/FftProcessObj16.h"
 
+#include "dsp/DspArithmetic.h"
+#include "dsp/DspAxes.h"
+#include "dsp/DspSpectral.h"
 #include "dsp/DspUtils.h"
 #include "dsp/Fft.h"
 #include "dsp/MultichannelProcess.h"
@@ -20,14 +23,6 @@ void CopyList(std::vector<WDL_TypedBuf<T>>& to, const std::vector<WDL_TypedBuf<T
 {
   to.resize(from.size());
   for (size_t i = 0; i < from.size(); ++i) to[i].Set(from[i].Get(), from[i].GetSize());
-}
-
-// The smallest power of two that is at least n; 1 for n <= 1.
-int NextPowerOfTwo(int n)
-{
-  int p = 1;
-  while (p < n && p < (1 << 30)) p <<= 1;
-  return p;
 }
 } // namespace
 
@@ -456,7 +451,7 @@ void FftProcessObj16::PolarSpectrumPadded(const WDL_TypedBuf<double>& samples, W
 {
   WDL_TypedBuf<double> padded;
   padded.Set(samples.Get(), samples.GetSize());
-  DspUtils::ResizeZeroPadded(padded, NextPowerOfTwo(samples.GetSize()));
+  DspUtils::ResizeZeroPadded(padded, DspUtils::RoundUpPowerOfTwo(samples.GetSize()));
   WDL_TypedBuf<ComplexBin> spectrum;
   TransformForward(padded, spectrum, 1);
   WDL_TypedBuf<double> mags, phs;
@@ -470,7 +465,7 @@ void FftProcessObj16::HalfPolarSpectrumPadded(const WDL_TypedBuf<double>& sample
 {
   WDL_TypedBuf<double> padded;
   padded.Set(samples.Get(), samples.GetSize());
-  DspUtils::ResizeZeroPadded(padded, NextPowerOfTwo(samples.GetSize()));
+  DspUtils::ResizeZeroPadded(padded, DspUtils::RoundUpPowerOfTwo(samples.GetSize()));
   WDL_TypedBuf<ComplexBin> spectrum;
   TransformForward(padded, spectrum, 1);
   DspUtils::KeepFirstHalfSpectrum(spectrum);
@@ -552,38 +547,22 @@ void FftProcessObj16::InverseRealSpectrum(const WDL_TypedBuf<double>& values, WD
 void FftProcessObj16::PowerCepstrum(const WDL_TypedBuf<double>& magnitudes, WDL_TypedBuf<double>& out)
 {
   const int n = magnitudes.GetSize();
-  // The mirrored log power spectrum of 2n values: value n := 0, n + k := n - k.
+  // The log power spectrum of 2n values, its upper half the mirror of the lower.
+  WDL_TypedBuf<double> logPower;
+  logPower.Set(magnitudes.Get(), n);
+  DspUtils::ResizeZeroPadded(logPower, 2 * n);
+  DspUtils::MirrorHalf(logPower);
   WDL_TypedBuf<ComplexBin> bins;
   ComplexBin* b = bins.Resize(2 * n);
-  if (!b)
-  {
-    out.Resize(0);
-    return;
-  }
-  const double* m = magnitudes.Get();
-  for (int i = 0; i < n; ++i) b[i] = ComplexBin{m[i], 0.0};
-  if (2 * n >= 4)
-  {
-    b[n] = ComplexBin{0.0, 0.0};
-    for (int k = 1; k < n; ++k) b[n + k] = b[n - k];
-  }
-  else
-  {
-    for (int i = n; i < 2 * n; ++i) b[i] = ComplexBin{0.0, 0.0};
-  }
   for (int i = 0; i < 2 * n; ++i)
   {
-    const double power = b[i].re * b[i].re;
-    b[i].re = power > 1e-15 ? std::log(power) : 0.0;
+    const double power = logPower[i] * logPower[i];
+    b[i] = ComplexBin{power > 1e-15 ? std::log(power) : 0.0, 0.0};
   }
 
   WDL_TypedBuf<ComplexBin> cepstrum;
   InverseComplexSpectrum(bins, cepstrum);
-  double* x = out.Resize(n);
-  const ComplexBin* c = cepstrum.Get();
-  for (int i = 0; i < n; ++i)
-  {
-    const double magnitude = std::sqrt(c[i].re * c[i].re + c[i].im * c[i].im);
-    x[i] = magnitude * magnitude;
-  }
+  DspUtils::SpectrumToMagnitudes(out, cepstrum);
+  for (int i = 0; i < out.GetSize(); ++i) out[i] *= out[i];
+  DspUtils::KeepFirstHalf(out);
 }
