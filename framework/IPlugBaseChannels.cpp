@@ -25,6 +25,11 @@ int ClampCount(int n)
 {
   return n < 0 ? 0 : (n > kMaxChannels ? kMaxChannels : n);
 }
+
+void ZeroScratch(WDL_TypedBuf<double>& scratch)
+{
+  if (scratch.GetSize()) std::memset(scratch.Get(), 0, sizeof(double) * size_t(scratch.GetSize()));
+}
 } // namespace
 
 void IPlugBase::ParseChannelIo(const char* channelIoString)
@@ -100,6 +105,9 @@ void IPlugBase::ConnectInputChannels(int first, int count, bool connected)
     ch->mConnected = connected;
     if (!connected)
     {
+      // The float path converted the host's input into this buffer; a disconnected
+      // channel reads silence, not the last block it carried.
+      ZeroScratch(ch->mScratch);
       *ch->mSlot = ch->mScratch.GetSize() ? ch->mScratch.Get() : nullptr;
       ch->mHostDouble = nullptr;
       ch->mHostFloat = nullptr;
@@ -482,16 +490,8 @@ const char* IPlugBase::OutputBusLabel(int bus) const
 
 void IPlugBase::ClearScratchBuffers()
 {
-  for (int i = 0; i < NInChannels(); ++i)
-  {
-    WDL_TypedBuf<double>& b = mInChannels.Get(i)->mScratch;
-    if (b.GetSize()) std::memset(b.Get(), 0, sizeof(double) * size_t(b.GetSize()));
-  }
-  for (int i = 0; i < NOutChannels(); ++i)
-  {
-    WDL_TypedBuf<double>& b = mOutChannels.Get(i)->mScratch;
-    if (b.GetSize()) std::memset(b.Get(), 0, sizeof(double) * size_t(b.GetSize()));
-  }
+  for (int i = 0; i < NInChannels(); ++i) ZeroScratch(mInChannels.Get(i)->mScratch);
+  for (int i = 0; i < NOutChannels(); ++i) ZeroScratch(mOutChannels.Get(i)->mScratch);
 }
 
 // ---- pass-through path (not used by this plug-in) ----------------------------------------

@@ -202,6 +202,49 @@ TEST(Channels, LinkTakesOneHostPointerPerConnectedChannel)
   EXPECT_EQ(plug.GetOutputPointers()[1], host[1]);
 }
 
+TEST(Channels, ChannelDisconnectedAfterFloatBlocksReadsSilence)
+{
+  // The float path converts into the scratch buffers that a disconnected channel reads:
+  // once disconnected, the channel must not replay the last block it carried.
+  for (bool useFloatAfter : {true, false})
+  {
+    BaseTestPlug plug("2-2", 0, 0);
+    ConnectAll(plug, 16);
+    GuardedBuffers<float> in(2, 16), out(2, 16);
+    for (int i = 0; i < 16; ++i) in.Data(0)[i] = in.Data(1)[i] = 0.5f;
+    plug.LinkInputBuffersFloat(0, 2, in.Ptrs(), 16);
+    plug.LinkOutputBuffersFloat(0, 2, out.Ptrs());
+    plug.RunFloatBlock(16);
+    ASSERT_EQ(out.Data(1)[3], 0.5f);
+
+    plug.ConnectInputChannels(1, 1, false); // the host takes the second input away
+    GuardedBuffers<float> in1(1, 16);
+    for (int i = 0; i < 16; ++i) in1.Data(0)[i] = 0.25f;
+    GuardedBuffers<double> dout(2, 16);
+    if (useFloatAfter)
+    {
+      plug.LinkInputBuffersFloat(0, 2, in1.Ptrs(), 16);
+      plug.LinkOutputBuffersFloat(0, 2, out.Ptrs());
+      plug.RunFloatBlock(16);
+    }
+    else
+    {
+      GuardedBuffers<double> din(1, 16);
+      for (int i = 0; i < 16; ++i) din.Data(0)[i] = 0.25;
+      plug.LinkInputBuffers(0, 2, din.Ptrs());
+      plug.LinkOutputBuffers(0, 2, dout.Ptrs());
+      plug.RunDoubleBlock(16);
+    }
+    for (int i = 0; i < 16; ++i)
+    {
+      const double left = useFloatAfter ? double(out.Data(0)[i]) : dout.Data(0)[i];
+      const double right = useFloatAfter ? double(out.Data(1)[i]) : dout.Data(1)[i];
+      ASSERT_EQ(left, 0.25) << useFloatAfter << " " << i;
+      ASSERT_EQ(right, 0.0) << useFloatAfter << " " << i; // the base block copies input 1
+    }
+  }
+}
+
 TEST(Channels, ApplyBlockSizeRepointsOnlyDisconnectedSlots)
 {
   BaseTestPlug plug;
