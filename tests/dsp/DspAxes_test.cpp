@@ -113,10 +113,14 @@ TEST(DspAxesTest, MelScale)
   DspUtils::WarpToMel(out, in, 100, -7);
   ASSERT_EQ(out.GetSize(), n);
   for (int i = 0; i < n; i++)
-    if (out.Get()[i] != -7) EXPECT_DOUBLE_EQ(out.Get()[i], 0.5) << i;
+  {
+    if (out.Get()[i] != -7) { EXPECT_DOUBLE_EQ(out.Get()[i], 0.5) << i; }
+  }
   DspUtils::UnwarpFromMel(out, in, 100, -7);
   for (int i = 0; i < n; i++)
-    if (out.Get()[i] != -7) EXPECT_DOUBLE_EQ(out.Get()[i], 0.5) << i;
+  {
+    if (out.Get()[i] != -7) { EXPECT_DOUBLE_EQ(out.Get()[i], 0.5) << i; }
+  }
   DspUtils::WarpToMel(out, Buf({3}), 100, -7); // no span: the fill only
   EXPECT_EQ(Vec(out), V{-7});
 

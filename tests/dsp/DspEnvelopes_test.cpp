@@ -159,8 +159,8 @@ TEST(DspEnvelopesTest, Scalars)
   {
     double roots[2] = {0, 0};
     EXPECT_EQ(DspUtils::SolveQuadratic(roots, q.a, q.b, q.c), q.count) << q.a << q.b << q.c;
-    if (q.count > 0) EXPECT_DOUBLE_EQ(roots[0], q.r0);
-    if (q.count > 1) EXPECT_DOUBLE_EQ(roots[1], q.r1);
+    if (q.count > 0) { EXPECT_DOUBLE_EQ(roots[0], q.r0); }
+    if (q.count > 1) { EXPECT_DOUBLE_EQ(roots[1], q.r1); }
   }
 
   EXPECT_NEAR(DspUtils::Gcd(0.5, 0.2), 0.1, 0.001);
