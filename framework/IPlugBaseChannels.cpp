@@ -153,34 +153,56 @@ bool IPlugBase::OutputIsConnected(int channel) const
 // A null pointer array (a host breaking the interface) links null channels: silence in,
 // nothing written out.
 
+namespace
+{
+// The double link of the channels [first, end): each connected channel takes the next
+// host pointer (disconnected ones take none and keep their scratch buffers); the float
+// link of every channel in the range is dropped.
+template <class Channel, class FloatLink>
+void LinkDoubleChannels(WDL_PtrList<Channel>& channels, FloatLink Channel::*floatLink, int first, int end,
+                        double** host)
+{
+  int next = 0;
+  for (int i = first; i < end; ++i)
+  {
+    Channel* ch = channels.Get(i);
+    ch->*floatLink = nullptr;
+    if (!ch->mConnected) continue;
+    ch->mHostDouble = host ? host[next++] : nullptr;
+    *ch->mSlot = ch->mHostDouble;
+  }
+}
+
+// The float link: each connected channel remembers the next host pointer and works in its
+// scratch buffer; the double link of every channel in the range is dropped.
+template <class Channel, class FloatLink>
+void LinkFloatChannels(WDL_PtrList<Channel>& channels, FloatLink Channel::*floatLink, int first, int end,
+                       float** host)
+{
+  int next = 0;
+  for (int i = first; i < end; ++i)
+  {
+    Channel* ch = channels.Get(i);
+    ch->mHostDouble = nullptr;
+    if (!ch->mConnected) continue;
+    ch->*floatLink = host ? host[next++] : nullptr;
+    *ch->mSlot = ch->mScratch.GetSize() ? ch->mScratch.Get() : nullptr;
+  }
+}
+} // namespace
+
 void IPlugBase::LinkInputBuffers(int first, int count, double** hostInputs)
 {
   int end;
   if (!ChannelRange(first, count, NInChannels(), &end)) return;
-  int next = 0;
-  for (int i = first; i < end; ++i)
-  {
-    InputChannelState* ch = mInChannels.Get(i);
-    ch->mHostFloat = nullptr;
-    if (!ch->mConnected) continue;
-    ch->mHostDouble = (hostInputs ? hostInputs[next++] : nullptr);
-    *ch->mSlot = ch->mHostDouble;
-  }
+  LinkDoubleChannels(mInChannels, &InputChannelState::mHostFloat, first, end, hostInputs);
 }
 
 void IPlugBase::LinkInputBuffersFloat(int first, int count, float** hostInputs, int nFrames)
 {
   int end;
   if (!ChannelRange(first, count, NInChannels(), &end)) return;
-  int next = 0;
-  for (int i = first; i < end; ++i)
-  {
-    InputChannelState* ch = mInChannels.Get(i);
-    ch->mHostDouble = nullptr;
-    if (!ch->mConnected) continue;
-    ch->mHostFloat = (hostInputs ? hostInputs[next++] : nullptr);
-    *ch->mSlot = ch->mScratch.GetSize() ? ch->mScratch.Get() : nullptr;
-  }
+  LinkFloatChannels(mInChannels, &InputChannelState::mHostFloat, first, end, hostInputs);
   // The first piece; a longer host block is converted piece by piece in the run.
   LoadFloatInputs(first, end, 0, std::min(nFrames, mBlockSize));
 }
@@ -189,30 +211,14 @@ void IPlugBase::LinkOutputBuffers(int first, int count, double** hostOutputs)
 {
   int end;
   if (!ChannelRange(first, count, NOutChannels(), &end)) return;
-  int next = 0;
-  for (int i = first; i < end; ++i)
-  {
-    OutputChannelState* ch = mOutChannels.Get(i);
-    ch->mFloatDest = nullptr;
-    if (!ch->mConnected) continue;
-    ch->mHostDouble = (hostOutputs ? hostOutputs[next++] : nullptr);
-    *ch->mSlot = ch->mHostDouble;
-  }
+  LinkDoubleChannels(mOutChannels, &OutputChannelState::mFloatDest, first, end, hostOutputs);
 }
 
 void IPlugBase::LinkOutputBuffersFloat(int first, int count, float** hostOutputs)
 {
   int end;
   if (!ChannelRange(first, count, NOutChannels(), &end)) return;
-  int next = 0;
-  for (int i = first; i < end; ++i)
-  {
-    OutputChannelState* ch = mOutChannels.Get(i);
-    ch->mHostDouble = nullptr;
-    if (!ch->mConnected) continue;
-    ch->mFloatDest = (hostOutputs ? hostOutputs[next++] : nullptr);
-    *ch->mSlot = ch->mScratch.GetSize() ? ch->mScratch.Get() : nullptr;
-  }
+  LinkFloatChannels(mOutChannels, &OutputChannelState::mFloatDest, first, end, hostOutputs);
 }
 
 void IPlugBase::PointDoubleSlots(int offset)
@@ -335,41 +341,50 @@ void IPlugBase::RunFloatBlockAdding(int nFrames)
 
 // ---- block size --------------------------------------------------------------------------
 
+namespace
+{
+// Makes room for nFrames doubles in every scratch buffer of the list; false when any
+// allocation failed (nothing has changed size yet).
+template <class Channel>
+bool ReserveScratch(WDL_PtrList<Channel>& channels, int nFrames)
+{
+  bool fits = true;
+  for (int i = 0; i < channels.GetSize(); ++i)
+  {
+    WDL_TypedBuf<double>& scratch = channels.Get(i)->mScratch;
+    scratch.Reserve(nFrames);
+    if (scratch.Heap().GetAllocated() < nFrames * int(sizeof(double))) fits = false;
+  }
+  return fits;
+}
+
+// Resizes and zeroes every scratch buffer (room already reserved) and re-points the slots
+// that designate them: every disconnected slot, and a connected float-linked one, which
+// would otherwise keep the moved buffer's old address.
+template <class Channel>
+void ResizeScratch(WDL_PtrList<Channel>& channels, int nFrames)
+{
+  for (int i = 0; i < channels.GetSize(); ++i)
+  {
+    Channel* ch = channels.Get(i);
+    double* p = ch->mScratch.Resize(nFrames);
+    std::memset(p, 0, sizeof(double) * size_t(nFrames));
+    if (!ch->mConnected || (*ch->mSlot && !ch->mHostDouble)) *ch->mSlot = p;
+  }
+}
+} // namespace
+
 void IPlugBase::ApplyBlockSize(int nFrames)
 {
   // Refused: a block size must be positive (and a host can pass anything here).
   if (nFrames <= 0 || nFrames > kMaxBlockSize || nFrames == mBlockSize) return;
   // Both sizes must fit before anything changes, so that a failed allocation leaves
   // the old, consistent block size in place.
-  for (int i = 0; i < NInChannels(); ++i)
-    mInChannels.Get(i)->mScratch.Reserve(nFrames);
-  for (int i = 0; i < NOutChannels(); ++i)
-    mOutChannels.Get(i)->mScratch.Reserve(nFrames);
-  for (int i = 0; i < NInChannels(); ++i)
-    if (mInChannels.Get(i)->mScratch.Heap().GetAllocated() < nFrames * int(sizeof(double))) return;
-  for (int i = 0; i < NOutChannels(); ++i)
-    if (mOutChannels.Get(i)->mScratch.Heap().GetAllocated() < nFrames * int(sizeof(double))) return;
-
-  for (int i = 0; i < NInChannels(); ++i)
-  {
-    InputChannelState* ch = mInChannels.Get(i);
-    double* p = ch->mScratch.Resize(nFrames);
-    std::memset(p, 0, sizeof(double) * size_t(nFrames));
-    if (!ch->mConnected)
-      *ch->mSlot = p;
-    else if (*ch->mSlot && !ch->mHostDouble)
-      *ch->mSlot = p; // a connected float-linked slot follows its moved scratch buffer
-  }
-  for (int i = 0; i < NOutChannels(); ++i)
-  {
-    OutputChannelState* ch = mOutChannels.Get(i);
-    double* p = ch->mScratch.Resize(nFrames);
-    std::memset(p, 0, sizeof(double) * size_t(nFrames));
-    if (!ch->mConnected)
-      *ch->mSlot = p;
-    else if (*ch->mSlot && !ch->mHostDouble)
-      *ch->mSlot = p;
-  }
+  const bool inputsFit = ReserveScratch(mInChannels, nFrames);
+  const bool outputsFit = ReserveScratch(mOutChannels, nFrames);
+  if (!inputsFit || !outputsFit) return;
+  ResizeScratch(mInChannels, nFrames);
+  ResizeScratch(mOutChannels, nFrames);
   mBlockSize = nFrames;
 }
 

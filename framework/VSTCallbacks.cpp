@@ -515,63 +515,51 @@ bool UsableBuffers(IPlugVST* plug, T** inputs, T** outputs, int32_t nFrames)
   if (plug->NOutChannels() > 0 && !outputs) return false;
   return true;
 }
+
+// One process callback: the block runs with the plug-in mutex held throughout, and no
+// exception reaches the host.
+template <typename T, typename RunBlock>
+void ProcessCallback(AEffect* effect, T** inputs, T** outputs, int32_t nFrames, RunBlock runBlock)
+{
+  try
+  {
+    IPlugVST* plug = PlugOf(effect);
+    if (!plug || !UsableBuffers(plug, inputs, outputs, nFrames)) return;
+    PluginLock lock(plug->GetMutex());
+    runBlock(plug);
+  }
+  catch (abi::__forced_unwind&)
+  {
+    throw; // thread cancellation must finish unwinding
+  }
+  catch (...)
+  {
+  }
+}
 } // namespace
 
 void VSTProcessFloat(AEffect* effect, float** inputs, float** outputs, int32_t nFrames)
 {
-  try
-  {
-    IPlugVST* plug = PlugOf(effect);
-    if (!plug || !UsableBuffers(plug, inputs, outputs, nFrames)) return;
-    PluginLock lock(plug->GetMutex());
+  ProcessCallback(effect, inputs, outputs, nFrames, [&](IPlugVST* plug) {
     plug->PrepareFloatBuffers(inputs, outputs, nFrames);
     plug->RunFloatBlock(nFrames);
-  }
-  catch (abi::__forced_unwind&)
-  {
-    throw;
-  }
-  catch (...)
-  {
-  }
+  });
 }
 
 void VSTProcessAccumulate(AEffect* effect, float** inputs, float** outputs, int32_t nFrames)
 {
-  try
-  {
-    IPlugVST* plug = PlugOf(effect);
-    if (!plug || !UsableBuffers(plug, inputs, outputs, nFrames)) return;
-    PluginLock lock(plug->GetMutex());
+  ProcessCallback(effect, inputs, outputs, nFrames, [&](IPlugVST* plug) {
     plug->PrepareFloatBuffers(inputs, outputs, nFrames);
     plug->RunFloatBlockAdding(nFrames);
-  }
-  catch (abi::__forced_unwind&)
-  {
-    throw;
-  }
-  catch (...)
-  {
-  }
+  });
 }
 
 void VSTProcessDouble(AEffect* effect, double** inputs, double** outputs, int32_t nFrames)
 {
-  try
-  {
-    IPlugVST* plug = PlugOf(effect);
-    if (!plug || !UsableBuffers(plug, inputs, outputs, nFrames)) return;
-    PluginLock lock(plug->GetMutex());
+  ProcessCallback(effect, inputs, outputs, nFrames, [&](IPlugVST* plug) {
     plug->PrepareDoubleBuffers(inputs, outputs);
     plug->RunDoubleBlock(nFrames);
-  }
-  catch (abi::__forced_unwind&)
-  {
-    throw;
-  }
-  catch (...)
-  {
-  }
+  });
 }
 
 // ---- parameters -----------------------------------------------------------------------------
