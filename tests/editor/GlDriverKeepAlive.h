@@ -1,31 +1,18 @@
-// Test helper: keeps one connection with a GL context open for the life of the test process.
-// Mesa unloads its driver when the last connection using it closes; whatever the driver keeps
-// in its own caches then shows up as leaks of an unknown module under LeakSanitizer. With the
-// driver loaded until exit those caches stay reachable, and real leaks of ours still show.
+// Test helper: keeps the GL vendor library, the X extension library and Mesa's software
+// driver mapped for the life of the test process. They are loaded and unloaded with the
+// connections that use them; whatever they keep in their own caches then shows up as leaks
+// of an unknown module under LeakSanitizer. Pinned, those caches stay reachable, and real
+// leaks of ours still show (with names).
 #pragma once
 
-#include <GL/glew.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-
-#include "platform/window/XConnection.h"
-
-struct GlDriverHold
-{
-  Display* display = nullptr;
-  GLXContext context = nullptr;
-};
+#include <dlfcn.h>
 
 inline void KeepGlDriverLoaded()
 {
-  static GlDriverHold hold;  // reachable until exit, never closed
-  if (hold.display) return;
-  hold.display = OpenXDisplay();
-  if (!hold.display) return;
-  int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
-  if (XVisualInfo* vi = glXChooseVisual(hold.display, DefaultScreen(hold.display), attrs))
-  {
-    hold.context = glXCreateContext(hold.display, vi, nullptr, True);
-    XFree(vi);
-  }
+  static bool pinned = false;
+  if (pinned) return;
+  pinned = true;
+  const char* libraries[] = {"libGLX_mesa.so.0", "libXext.so.6", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"};
+  for (const char* name : libraries) dlopen(name, RTLD_NOW | RTLD_NODELETE);  // a missing one is fine
 }

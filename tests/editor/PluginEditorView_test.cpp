@@ -1,12 +1,13 @@
-// The editor as a host sees it: the built plug-in loaded through its exported entry point,
-// its editor opened in a window of ours under X (Xvfb in CI), idled, read back and closed.
-// Skips without a display, and while the plug-in attaches no editor.
+// The editor as a host sees it: a plug-in loaded through its exported entry point, its editor
+// opened in a window of ours under X (Xvfb in CI), idled, read back and closed. Runs against
+// the editor probe (a plug-in with only the editor surface) and against the built plug-in,
+// which is skipped while it attaches no editor. Skips without a display.
 #include <gtest/gtest.h>
 
 #include "tests/editor/GlDriverKeepAlive.h"
-
 #include "platform/lice/LICE_Png.h"
 #include "platform/window/HostWindow.h"
+#include "tests/editor/probe/EditorProbePattern.h"
 #include "tests/host/VstHost.h"
 
 #include <atomic>
@@ -21,10 +22,19 @@
 
 namespace
 {
-std::string ResourcePath(const char* leaf)
+struct Subject
 {
-  std::string so = VORANDEL_PLUGIN_PATH;
-  return so.substr(0, so.rfind('/')) + "/Resources/" + leaf;
+  const char* name;
+  const char* path;
+  bool probe;  // background known pixel for pixel; else the bundle's background.png
+};
+
+const Subject kSubjects[] = {{"probe", VORANDEL_EDITOR_PROBE_PATH, true}, {"plugin", VORANDEL_PLUGIN_PATH, false}};
+
+std::string ResourcePath(const char* so, const char* leaf)
+{
+  std::string s = so;
+  return s.substr(0, s.rfind('/')) + "/Resources/" + leaf;
 }
 
 int OpenDescriptorCount()
@@ -48,14 +58,14 @@ void Idle(testhost::VstHost& host, HostWindow& window, int times)
   }
 }
 
-class PluginEditor : public ::testing::Test
+class PluginEditor : public ::testing::TestWithParam<Subject>
 {
 protected:
   void SetUp() override
   {
     if (!HostDisplayAvailable()) GTEST_SKIP() << "no X display";
     KeepGlDriverLoaded();
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error();
+    ASSERT_TRUE(host.Load(GetParam().path)) << host.Error();
     host.Open(44100.0, 512);
     host.Resume();
     if (!(host.Effect()->flags & effFlagsHasEditor)) GTEST_SKIP() << "the plug-in attaches no editor yet";
@@ -67,49 +77,62 @@ protected:
     ASSERT_TRUE(window.Create(width, height, "plug-in editor test"));
   }
 
+  bool OpenEditor() { return host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())) == 1; }
+
   testhost::VstHost host;
   HostWindow window;
   int width = 0, height = 0;
 };
+
+std::string SubjectName(const ::testing::TestParamInfo<Subject>& info) { return info.param.name; }
 }
 
-TEST_F(PluginEditor, OpensAtItsSizeAndShowsTheBackground)
+TEST_P(PluginEditor, OpensAtItsSizeAndShowsTheBackground)
 {
   EXPECT_EQ(456, width);
   EXPECT_EQ(660, height);
-  ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  ASSERT_TRUE(OpenEditor());
   EXPECT_EQ(1, window.ChildCount());
   Idle(host, window, 6);
-
-  std::unique_ptr<LICE_IBitmap> png(LoadPngFile(ResourcePath("background.png").c_str()));
-  ASSERT_NE(nullptr, png) << "background.png is not in the bundle";
-  ASSERT_EQ(width, png->PixelWidth());
   std::vector<uint32_t> shot;
   ASSERT_TRUE(window.Capture(window.FirstChild(), 0, 0, width, height, &shot));
-  // A stretch of the background that no control covers (left of the knobs, under the graph).
+  auto shown = [&](int x, int y) { return shot[size_t(y) * size_t(width) + size_t(x)]; };
+
   int mismatches = 0;
-  for (int y = 310; y < 460; ++y)
-    for (int x = 10; x < 90; ++x)
-    {
-      uint32_t want = png->PixelData()[y * png->RowStride() + x] | 0xFF000000u;
-      if (shot[size_t(y) * size_t(width) + size_t(x)] != want && ++mismatches <= 3)
-        ADD_FAILURE() << "pixel " << x << "," << y;
-    }
+  if (GetParam().probe)
+  {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (shown(x, y) != EditorProbePattern(x, y) && ++mismatches <= 3) ADD_FAILURE() << "pixel " << x << "," << y;
+  }
+  else
+  {
+    std::unique_ptr<LICE_IBitmap> png(LoadPngFile(ResourcePath(GetParam().path, "background.png").c_str()));
+    ASSERT_NE(nullptr, png) << "background.png is not in the bundle";
+    ASSERT_EQ(width, png->PixelWidth());
+    // A stretch of the background that no control covers (left of the knobs, under the graph).
+    for (int y = 310; y < 460; ++y)
+      for (int x = 10; x < 90; ++x)
+      {
+        uint32_t want = png->PixelData()[y * png->RowStride() + x] | 0xFF000000u;
+        if (shown(x, y) != want && ++mismatches <= 3) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+  }
   EXPECT_EQ(0, mismatches);
 
-  // Later frames keep it (only the dirty controls are repainted).
+  // Later frames keep it (only the dirty controls are repainted, the window is redrawn whole).
   Idle(host, window, 4);
   std::vector<uint32_t> again;
   ASSERT_TRUE(window.Capture(window.FirstChild(), 0, 0, width, height, &again));
   for (int y = 310; y < 460; y += 7)
     for (int x = 10; x < 90; x += 7)
-      ASSERT_EQ(shot[size_t(y) * size_t(width) + size_t(x)], again[size_t(y) * size_t(width) + size_t(x)]);
+      ASSERT_EQ(shown(x, y), again[size_t(y) * size_t(width) + size_t(x)]);
 
   EXPECT_EQ(1, host.Dispatch(effEditClose));
   EXPECT_EQ(0, window.ChildCount());
 }
 
-TEST_F(PluginEditor, OpenCloseFiftyTimesWhileAudioRuns)
+TEST_P(PluginEditor, OpenCloseFiftyTimesWhileAudioRuns)
 {
   std::atomic<bool> stop{false};
   std::atomic<int> blocks{0};
@@ -121,13 +144,13 @@ TEST_F(PluginEditor, OpenCloseFiftyTimesWhileAudioRuns)
     }
   });
   // Open once first: the display libraries keep what they load for the process.
-  ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  ASSERT_TRUE(OpenEditor());
   Idle(host, window, 2);
   host.Dispatch(effEditClose);
   const int fdsBefore = OpenDescriptorCount();
   for (int i = 0; i < 50; ++i)
   {
-    ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId()))) << "cycle " << i;
+    ASSERT_TRUE(OpenEditor()) << "cycle " << i;
     Idle(host, window, 2);
     host.Dispatch(effEditClose);
     ASSERT_EQ(0, window.ChildCount()) << "cycle " << i;
@@ -139,16 +162,16 @@ TEST_F(PluginEditor, OpenCloseFiftyTimesWhileAudioRuns)
   EXPECT_EQ(fdsBefore, OpenDescriptorCount());  // every X connection of ours was closed
 }
 
-TEST_F(PluginEditor, HostDestroyingItsWindowBeforeClosingIsSurvived)
+TEST_P(PluginEditor, HostDestroyingItsWindowBeforeClosingIsSurvived)
 {
-  ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  ASSERT_TRUE(OpenEditor());
   Idle(host, window, 3);
   window.DestroyWindowOnly();
   Idle(host, window, 2);
   host.Dispatch(effEditClose);
   // And the editor opens again in a new window.
   ASSERT_TRUE(window.Create(width, height, "plug-in editor test"));
-  ASSERT_EQ(1, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
+  ASSERT_TRUE(OpenEditor());
   Idle(host, window, 2);
   window.DestroyWindowOnly();  // this time gone before any idle sees it
   host.Dispatch(effEditClose);
@@ -160,13 +183,14 @@ TEST_F(PluginEditor, HostDestroyingItsWindowBeforeClosingIsSurvived)
 // OpenGL has no framebuffer objects asks for the editor, gets a refusal and carries on.
 TEST(PluginEditorRefusalChild, HostKeepsRunning)
 {
-  if (!std::getenv("VORANDEL_REFUSAL_CHILD")) GTEST_SKIP() << "runs only as the child of the refusal test";
+  const char* path = std::getenv("VORANDEL_REFUSAL_CHILD");
+  if (!path) GTEST_SKIP() << "runs only as the child of the refusal test";
   KeepGlDriverLoaded();
   testhost::VstHost host;
-  ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error();
+  ASSERT_TRUE(host.Load(path)) << host.Error();
   host.Open(44100.0, 512);
   host.Resume();
-  if (!(host.Effect()->flags & effFlagsHasEditor)) GTEST_SKIP() << "the plug-in attaches no editor yet";
+  ASSERT_TRUE(host.Effect()->flags & effFlagsHasEditor);
   HostWindow window;
   ASSERT_TRUE(window.Create(456, 660, "refusal"));
   EXPECT_EQ(0, host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.WindowId())));
@@ -179,7 +203,7 @@ TEST(PluginEditorRefusalChild, HostKeepsRunning)
   host.Close();
 }
 
-TEST_F(PluginEditor, WithoutFramebufferObjectsTheEditorStaysClosedAndTheHostRuns)
+TEST_P(PluginEditor, WithoutFramebufferObjectsTheEditorStaysClosedAndTheHostRuns)
 {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
@@ -190,7 +214,7 @@ TEST_F(PluginEditor, WithoutFramebufferObjectsTheEditorStaysClosedAndTheHostRuns
   if (pid == 0)
   {
     setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_object -GL_ARB_framebuffer_object", 1);
-    setenv("VORANDEL_REFUSAL_CHILD", "1", 1);
+    setenv("VORANDEL_REFUSAL_CHILD", GetParam().path, 1);
     execl(exe, exe, "--gtest_filter=PluginEditorRefusalChild.*", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -199,3 +223,5 @@ TEST_F(PluginEditor, WithoutFramebufferObjectsTheEditorStaysClosedAndTheHostRuns
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status));
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosted, PluginEditor, ::testing::ValuesIn(kSubjects), SubjectName);
