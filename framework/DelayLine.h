@@ -14,8 +14,9 @@ public:
   // length := frames; the buffer is resized to frames x channels doubles and zeroed.
   // Allocates: call it outside processing.
   void SetLength(int frames);
-  // Every output frame is the input of `length` frames ago; channels beyond the inputs
-  // take input 0, and silence without inputs.
+  // Each frame reads one past the write position before writing there, so a length of
+  // L >= 2 delays by L - 1 frames, a length of 1 by one frame; 0 passes the input
+  // through. Channels beyond the inputs take input 0, and silence without inputs.
   void Process(double** inputs, double** outputs, int nFrames);
 
   int64_t Length() const { return mLength; }
