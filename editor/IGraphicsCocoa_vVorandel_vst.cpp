@@ -48,7 +48,10 @@ IGraphicsCocoa_vVorandel_vst::~IGraphicsCocoa_vVorandel_vst()
 
 void IGraphicsCocoa_vVorandel_vst::resetGL()
 {
-  if (!mGlx.MakeCurrentForRelease()) return;
+  // Even when our context cannot be made current the GL objects are dropped (no context is
+  // current then, so nothing is deleted anywhere): names kept past the context's end would
+  // meet another context's objects at the next open.
+  mGlx.MakeCurrentForRelease();
   if (mGraphics) mGraphics->ReleaseGLResources();
   mGlx.RestoreHostContext();
 }

@@ -160,9 +160,7 @@ bool GlxView::MakeCurrent()
 
 bool GlxView::MakeCurrentForRelease()
 {
-  if (!mDisplay || !mContext) return false;
-  CheckWindowAlive();
-  if (!mWindowGone) return MakeCurrent();
+  if (!mDisplay) return false;
   if (!mSaved)
   {
     mSaved = true;
@@ -171,8 +169,10 @@ bool GlxView::MakeCurrentForRelease()
     mSavedDraw = glXGetCurrentDrawable();
     mSavedRead = glXGetCurrentReadDrawable();
   }
+  CheckWindowAlive();
+  if (mContext && !mWindowGone && MakeCurrent()) return true;
   XErrorTrap trap(mDisplay);
-  if (!mFallbackWindow)
+  if (mContext && !mFallbackWindow)
   {
     XVisualInfo* vi = Vi(mVisualInfo);
     XSetWindowAttributes swa = {};
@@ -181,16 +181,15 @@ bool GlxView::MakeCurrentForRelease()
     swa.override_redirect = True;
     mFallbackWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, vi->screen), 0, 0, 1, 1, 0, vi->depth,
                                     InputOutput, vi->visual, CWColormap | CWBorderPixel | CWOverrideRedirect, &swa);
-    if (trap.SyncHadError())
-    {
-      mFallbackWindow = 0;
-      return false;
-    }
-    sLiveWindows++;
+    if (trap.SyncHadError()) mFallbackWindow = 0;
+    else sLiveWindows++;
   }
-  bool ok = glXMakeCurrent(mDisplay, mFallbackWindow, Ctx(mContext)) && !trap.SyncHadError();
-  if (!ok) glXMakeCurrent(mDisplay, None, nullptr);
-  return ok;
+  if (mContext && mFallbackWindow && glXMakeCurrent(mDisplay, mFallbackWindow, Ctx(mContext)) && !trap.SyncHadError())
+    return true;
+  // Nothing current at all (the host's context is saved and comes back with
+  // RestoreHostContext): GL calls now do nothing anywhere.
+  glXMakeCurrent(mDisplay, None, nullptr);
+  return false;
 }
 
 void GlxView::RestoreHostContext()

@@ -63,7 +63,8 @@ public:
   // False when the window is gone (nothing is then current of ours).
   bool MakeCurrent();
   // Makes our context current for releasing GL objects: on our window, or, when that is
-  // gone, on a hidden window of our own, so the gone window is never touched.
+  // gone, on a hidden window of our own, so the gone window is never touched. False: no
+  // context at all is current then (GL calls do nothing), never the host's.
   bool MakeCurrentForRelease();
   // Puts back whatever context the host had current before MakeCurrent.
   void RestoreHostContext();
