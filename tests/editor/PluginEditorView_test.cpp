@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -28,6 +29,9 @@ struct Subject
   const char* path;
   bool probe;  // background known pixel for pixel; else the bundle's background.png
 };
+
+// How the subject shows in test names and listings.
+void PrintTo(const Subject& s, std::ostream* os) { *os << s.name; }
 
 const Subject kSubjects[] = {{"probe", VORANDEL_EDITOR_PROBE_PATH, true}, {"plugin", VORANDEL_PLUGIN_PATH, false}};
 
