@@ -16,7 +16,7 @@ inline void InterpolateAt(double* out, int i, const double* in, int n, double p)
 {
   if (!(p >= 0.0) || !std::isfinite(p)) return;
   const int k = TruncToInt(p);
-  if (k + 1 >= n || k + 1 <= 0) return;
+  if (k < 0 || k >= n - 1) return;
   const double f = p - k;
   out[i] = (1.0 - f) * in[k] + f * in[k + 1];
 }

@@ -110,12 +110,11 @@ TEST(DspAxesTest, MelScale)
   WDL_TypedBuf<double> in, out;
   in.Resize(n);
   for (int i = 0; i < n; i++) in.Get()[i] = 0.5;
+  // Every position of the mel warp, the last one included, lies inside the input, so no
+  // entry keeps the fill.
   DspUtils::WarpToMel(out, in, 100, -7);
   ASSERT_EQ(out.GetSize(), n);
-  for (int i = 0; i < n; i++)
-  {
-    if (out.Get()[i] != -7) { EXPECT_DOUBLE_EQ(out.Get()[i], 0.5) << i; }
-  }
+  for (int i = 0; i < n; i++) EXPECT_DOUBLE_EQ(out.Get()[i], 0.5) << i;
   DspUtils::UnwarpFromMel(out, in, 100, -7);
   for (int i = 0; i < n; i++)
   {
