@@ -120,7 +120,8 @@ TextFieldAction TextField::TypeKey(unsigned long keysym, const char* chars, int 
       return kTextFieldNone;
     default: break;
   }
-  if (numChars != 1 || (unsigned char) chars[0] < 32 || chars[0] == 127) return kTextFieldNone;
+  // Printable ASCII only: the text goes on as UTF-8, and a lone Latin-1 byte is not.
+  if (numChars != 1 || (unsigned char) chars[0] < 32 || (unsigned char) chars[0] >= 127) return kTextFieldNone;
   std::string next = mAllSelected ? std::string() : mText;
   next.push_back(chars[0]);
   if (mFilter && !mFilter->IsPartialStringValid(next.c_str())) return kTextFieldNone;
