@@ -957,6 +957,39 @@ TEST_F(Wrapper, RefusedChunksLeaveTheCurrentProgramAlone)
   EXPECT_EQ(plug->GetPreset(0)->mChunk.Size(), int(size) - 8);
 }
 
+TEST_F(Wrapper, BankIndexReadsTheBlobOnlyBehindACurrentHeader)
+{
+  // Index 0 takes the presets blob only when the header's version is at least 0x10000;
+  // without the header, or with an older version, the bytes are one program's state and
+  // the current program is rewritten from it.
+  Make();
+  plug->StoreDefaultPresets("first", 1);
+  void* data = nullptr;
+  const intptr_t stateSize = Dispatch(effGetChunk, 1, 0, &data);
+  const std::string state = std::string(static_cast<char*>(data), size_t(stateSize)).substr(8); // 0 dB
+  const intptr_t bankSize = Dispatch(effGetChunk, 0, 0, &data);
+  const std::string bank(static_cast<char*>(data), size_t(bankSize));
+  const std::string oldHeader("\x74\x66\x66\x70\xFF\xFF\x00\x00", 8); // version 0xFFFF
+
+  struct Case { const char* what; std::string bytes; };
+  const Case cases[] = {
+      {"state without a header", state},
+      {"state behind an older header", oldHeader + state},
+      {"bank", bank},
+  };
+  for (const Case& c : cases)
+  {
+    VSTSetParameter(effect, 0, 1.0f); // 12 dB, away from the stored 0 dB
+    plug->GetPreset(0)->SetName("first");
+    std::string bytes = c.bytes;
+    EXPECT_EQ(Dispatch(effSetChunk, 0, intptr_t(bytes.size()), &bytes[0]), 1) << c.what;
+    EXPECT_EQ(Display(0), "0.0") << c.what;
+    EXPECT_STREQ(plug->PresetName(0), "first") << c.what;
+    const StateChunk& slot = plug->GetPreset(0)->mChunk;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot.Data()), size_t(slot.Size())), state) << c.what;
+  }
+}
+
 TEST_F(Wrapper, UnknownAndUnansweredOpcodes)
 {
   Make();
