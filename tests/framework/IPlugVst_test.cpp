@@ -988,6 +988,14 @@ TEST_F(Wrapper, BankIndexReadsTheBlobOnlyBehindACurrentHeader)
     const StateChunk& slot = plug->GetPreset(0)->mChunk;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot.Data()), size_t(slot.Size())), state) << c.what;
   }
+
+  // The bank handed out carries the current values in the current program.
+  VSTSetParameter(effect, 0, 1.0f);
+  const intptr_t n = Dispatch(effGetChunk, 0, 0, &data);
+  ASSERT_EQ(n, bankSize);
+  double gain = 0;
+  std::memcpy(&gain, static_cast<char*>(data) + 8 + 4 + 5 + 1, sizeof gain);
+  EXPECT_EQ(gain, 12.0);
 }
 
 TEST_F(Wrapper, UnknownAndUnansweredOpcodes)
