@@ -417,3 +417,30 @@ TEST_F(MacViewTest, PaintingWithoutAViewLeavesOpenGLAlone)
   EXPECT_EQ(glBefore, LICE_GLBitmap::LiveGLObjectCount());
   EXPECT_EQ(LICE_RGBA(255, 0, 0, 255), g->GetDrawBitmap()->PixelData()[20 * g->GetDrawBitmap()->RowStride() + 20]);
 }
+
+TEST_F(MacViewTest, TwoEditorsOpenAtOnceEachShowTheirOwn)
+{
+  HostWindow secondHost;
+  ASSERT_TRUE(secondHost.Create(kW, kH, "second"));
+  IGraphicsMac second(nullptr, kW, kH, 0);
+  second.AllocateDrawBitmaps();
+  ProbeControl* green = new ProbeControl(IRECT(0, 0, kW, kH), LICE_RGBA(0, 255, 0, 255));
+  second.AddControl(green);
+  ASSERT_NE(nullptr, Open());
+  ASSERT_NE(nullptr, second.OpenView(reinterpret_cast<void*>(secondHost.WindowId())));
+  for (int i = 0; i < 2; ++i)
+  {
+    g->OnHostIdle();
+    second.OnHostIdle();
+  }
+  std::vector<uint32_t> mine = Shot(), theirs;
+  ASSERT_TRUE(secondHost.Capture(secondHost.FirstChild(), 0, 0, kW, kH, &theirs));
+  EXPECT_EQ(0xFFFF0000u, At(mine, 30, 30));
+  EXPECT_EQ(background.PixelData()[300 * background.RowStride() + 300], At(mine, 300, 300));
+  EXPECT_EQ(0xFF00FF00u, theirs[size_t(30) * kW + 30]);
+  EXPECT_EQ(0xFF00FF00u, theirs[size_t(300) * kW + 300]);
+  second.CloseView();
+  g->OnHostIdle();  // the first keeps running after the second closed
+  EXPECT_TRUE(g->IsViewOpen());
+  g->CloseView();
+}
