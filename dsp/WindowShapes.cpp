@@ -1,9 +1,6 @@
 #include "dsp/WindowShapes.h"
 
-#include "dsp/DspStatistics.h"
-
 #include <cmath>
-#include <vector>
 
 // Sizes the output; false when there is nothing to fill.
 static bool SizeWindow(int n, WDL_TypedBuf<double>& out)
@@ -51,17 +48,23 @@ double WindowShapes::OverlapSum(const WDL_TypedBuf<double>& window, int overlapp
   const int step = int(double(n) / overlapping);
   if (step < 1) return kOverlapFailure; // more overlaps than samples: no whole hop
   const double* w = window.Get();
-  // Set-up only (window building): this allocates.
-  std::vector<double> sum(size_t(n), 0.0);
-  int offset = 0;
-  do
-  {
-    for (int i = 0; i < n; i++) sum[size_t(i)] += w[(offset + i) % n];
-    offset += step;
-  } while (offset < n);
-  const double mean = DspUtils::MeanOfArray(sum.data(), n);
+  // The engine's restarts reach this on the audio thread, so the sums are not stored:
+  // each is formed twice, copies added in the same order, which gives the same numbers.
+  auto sumAt = [w, n, step](int i) {
+    double s = 0.0;
+    int offset = 0;
+    do
+    {
+      s += w[(offset + i) % n];
+      offset += step;
+    } while (offset < n);
+    return s;
+  };
+  double total = 0.0; // as DspUtils::MeanOfArray adds them
+  for (int i = 0; i < n; i++) total += sumAt(i);
+  const double mean = total / n;
   for (int i = 0; i < n; i++)
-    if (std::fabs(sum[size_t(i)] - mean) > kOverlapTolerance) return kOverlapFailure;
+    if (std::fabs(sumAt(i) - mean) > kOverlapTolerance) return kOverlapFailure;
   return mean;
 }
 
