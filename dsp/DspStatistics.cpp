@@ -68,15 +68,7 @@ double MeanAbsOfArray(const double* values, int n)
   return sum / n;
 }
 
-double MeanAbs(const WDL_TypedBuf<double>& b)
-{
-  const int n = b.GetSize();
-  if (n <= 0) return 0.0;
-  const double* x = b.Get();
-  double sum = 0.0;
-  for (int i = 0; i < n; i++) sum += std::fabs(x[i]);
-  return sum / n;
-}
+double MeanAbs(const WDL_TypedBuf<double>& b) { return MeanAbsOfArray(b.Get(), b.GetSize()); }
 
 double MeanAbsoluteDeviation(const WDL_TypedBuf<double>& b)
 {
