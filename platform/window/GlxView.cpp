@@ -97,16 +97,23 @@ bool GlxView::Create(unsigned long parentWindow, int width, int height, GlxViewH
                        KeyPressMask | KeyReleaseMask | FocusChangeMask;
       mWindow = XCreateWindow(d, parentWindow, 0, 0, unsigned(width), unsigned(height), 0, vi->depth, InputOutput,
                               vi->visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &swa);
-      if (!trap.SyncHadError() && mWindow)
+      if (trap.SyncHadError()) mWindow = 0;  // the server refused it: there is none
+      if (mWindow)
       {
         sLiveWindows++;
         GLXContext ctx = glXCreateContext(d, vi, nullptr, True);
-        if (!ctx || trap.SyncHadError()) ctx = glXCreateContext(d, vi, nullptr, False);
+        if (!ctx || trap.SyncHadError())
+        {
+          trap.Clear();
+          ctx = glXCreateContext(d, vi, nullptr, False);  // an indirect context, then
+        }
         if (ctx && !trap.SyncHadError())
         {
           mContext = ctx;
           ok = MakeCurrent();
         }
+        else if (ctx)
+          glXDestroyContext(d, ctx);
       }
     }
   }
