@@ -78,7 +78,11 @@ void IGraphicsCocoa_vVorandel_vst::drawRect(int x, int y, int w, int h)
   if (mIsResizing || !mGraphics) return;
   IGraphicsMac* g = mGraphics;
   WDL_MutexLock lock(&g->GetMutex());
-  if (!mGlx.MakeCurrent()) return;
+  if (!mGlx.MakeCurrent())
+  {
+    mGlx.RestoreHostContext();  // the window is gone; the host's context comes back all the same
+    return;
+  }
   g->CompositeToWindow(nullptr, false);
   g->CompositeGLOverlays(nullptr, false);
   int height = g->Height();
