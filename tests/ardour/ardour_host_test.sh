@@ -123,9 +123,10 @@ expect show1.log side-to-master 0
 expect show1.log side-to-sidechain 2
 note "Ardour loads $(result show1.log name) by $(result show1.log maker): $(result show1.log inputs) inputs, $(result show1.log outputs) outputs, latency $(result show1.log latency)"
 
-# Ardour's exporter renders the session range of the master bus. Ardour 7.3 sometimes
-# crashes while shutting down after a side-chain session; the file is complete by then,
-# so a crash counts only when the file is short, and then it tries again.
+# Ardour's exporter renders the session range of the master bus. After a side-chain
+# session, Ardour 7.3's exporter sometimes aborts in its own clean-up (a double free in
+# its export channels, with Debian's plug-ins as well); the file is complete by then, so
+# a crash counts only when the file is short, and then it tries again.
 export_session() { # out.wav
   local try
   for try in 1 2 3; do
@@ -184,4 +185,83 @@ if [ "$mode" = audio ]; then
 fi
 
 [ "$mode" = editor ] || fail "unknown mode $mode"
-fail "editor mode is not written yet"
+
+# --- 6. The full program opens the session, and with it the plug-in's editor (the session
+#     file marks its window open), on a private X server. The editor's picture must show
+#     the bundle's background where no control covers it.
+command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v import >/dev/null &&
+  command -v compare >/dev/null || fail "the editor check needs Xvfb, xwininfo and ImageMagick (tools/scripts/install-deps)"
+background="$bundle/Resources/background.png"
+[ -f "$background" ] || fail "no $background in the bundle"
+size=$(identify -format '%wx%h' "$background")
+# A stretch of the background that no control covers (left of the knobs, under the graph).
+patch=80x150+10+310
+
+# Dummy backend started at once, no first-run wizard, no device dialog.
+mkdir -p config/ardour7
+cat >config/ardour7/config <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="" device="Silence" input-device="" output-device=""
+               sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0"
+               input-channels="0" output-channels="0" active="1" use-buffered-io="0" midi-option="" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+: >config/ardour7/.a7
+
+xvfb="" ardour=""
+stop() { # pid: ask, then insist; only our own processes
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || return 0
+  for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$1" 2>/dev/null || return 0; sleep 0.5; done
+  kill -9 "$1" 2>/dev/null || true
+}
+trap 'stop "$ardour"; stop "$xvfb"' EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
+xvfb=$!
+for _ in $(seq 1 40); do [ -s display.txt ] && break; sleep 0.25; done
+[ -s display.txt ] || fail "Xvfb did not start (log: $work/xvfb.log)"
+export DISPLAY=":$(head -n 1 display.txt)"
+unset XAUTHORITY WAYLAND_DISPLAY
+
+ardour "$work/vt/vt.ardour" >ardour.log 2>&1 &
+ardour=$!
+# Ardour titles the window "Main: CW Vorandel (by Corvane) [VST]"; the editor is the
+# window of the background's size inside it.
+window="" view=""
+for _ in $(seq 1 120); do
+  kill -0 "$ardour" 2>/dev/null || { tail -n 20 ardour.log; fail "Ardour ended before the editor opened (log: $work/ardour.log)"; }
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Main: CW Vorandel/ { print $1; exit }')
+  [ -n "$window" ] && view=$(xwininfo -id "$window" -tree 2>/dev/null | awk -v s="$size" 'index($0, " " s "+") { print $1; exit }')
+  [ -n "$view" ] && break
+  sleep 0.5
+done
+[ -n "$window" ] || { import -window root root.png 2>/dev/null || true; fail "Ardour opened no window for the plug-in within 60 s (screen: $work/root.png, log: $work/ardour.log)"; }
+[ -n "$view" ] || fail "Ardour's plug-in window holds no $size editor view: $(xwininfo -id "$window" -tree | tr -s ' ' | tr '\n' ';')"
+note "Ardour opened the editor: window $window, view $view ($size)"
+
+# The first idle calls paint it; look a few times before calling it wrong.
+convert "$background" -alpha off -crop "$patch" +repage want.png
+differing=""
+for _ in $(seq 1 20); do
+  sleep 0.5
+  import -window "$view" editor.png 2>/dev/null || continue
+  convert editor.png -alpha off -crop "$patch" +repage got.png
+  differing=$(compare -metric AE got.png want.png null: 2>&1 || true)
+  [ "$differing" = 0 ] && break
+done
+import -window "$window" ardour-window.png 2>/dev/null || true
+[ "$differing" = 0 ] || fail "the editor does not show the background: $differing of 12000 pixels differ in $patch (screenshot: $work/editor.png)"
+echo "PASSED: Ardour opened the editor; screenshot $work/editor.png shows the background"
