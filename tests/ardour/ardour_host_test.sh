@@ -40,9 +40,10 @@ if ! ardour_ready; then
   note "installing Ardour 7"
   export DEBIAN_FRONTEND=noninteractive
   pkgs="ardour sox binutils"
-  $sudo apt-get install -y --no-install-recommends $pkgs >"$work.apt.log" 2>&1 ||
-    { $sudo apt-get update >>"$work.apt.log" 2>&1 &&
-      $sudo apt-get install -y --no-install-recommends $pkgs >>"$work.apt.log" 2>&1; } ||
+  apt="apt-get -o DPkg::Lock::Timeout=240"   # the other Ardour test may be installing too
+  $sudo $apt install -y --no-install-recommends $pkgs >"$work.apt.log" 2>&1 ||
+    { $sudo $apt update >>"$work.apt.log" 2>&1 &&
+      $sudo $apt install -y --no-install-recommends $pkgs >>"$work.apt.log" 2>&1; } ||
     skip "Ardour 7 could not be installed (see $work.apt.log)"
   ardour_ready || skip "the installed Ardour is not Ardour 7 (no ardour7-lua)"
 fi
@@ -65,7 +66,7 @@ plugin="$bundle/$(basename "$plugin")"
 touch -d "@$(($(date +%s) - 2))" "$plugin"
 export LXVST_PATH="$bundle"
 
-# Value of "KEY VALUE" lines the Lua side prints as "RESULT KEY VALUE".
+# What the Lua side printed as "RESULT KEY VALUE".
 result() { sed -n "s/^RESULT $2 //p" "$1" | head -n 1; }
 expect() { # log key wanted
   local got
@@ -189,6 +190,7 @@ fi
 # --- 6. The full program opens the session, and with it the plug-in's editor (the session
 #     file marks its window open), on a private X server. The editor's picture must show
 #     the bundle's background where no control covers it.
+command -v ardour >/dev/null || fail "the ardour package installed no ardour program"
 command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v import >/dev/null &&
   command -v compare >/dev/null || fail "the editor check needs Xvfb, xwininfo and ImageMagick (tools/scripts/install-deps)"
 background="$bundle/Resources/background.png"
