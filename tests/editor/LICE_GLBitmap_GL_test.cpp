@@ -273,3 +273,42 @@ TEST_F(GLBitmapTest, SubBitmapClipsItsParentsRequests)
   EXPECT_EQ(0, orphan.HandleRequest(LICE_RequestSupported, (void*) (intptr_t) 1));
   EXPECT_EQ(nullptr, orphan.PixelData());
 }
+
+TEST_F(GLBitmapTest, StencilOfTheFramebufferWorksForFills)
+{
+  LICE_GL_SysBitmap bm(0, 0);
+  bm.SetDimensions(16, 16);
+  ASSERT_TRUE(bm.HasStencil());
+  LICE_pixel black = RedFirst(0, 0, 0, 255);
+  ASSERT_EQ(1, bm.HandleRequest(LICE_RequestClear, &black));  // clears the stencil as well
+  GLint bits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &bits);
+  EXPECT_GE(bits, 8);
+  // Mark a 4 x 4 square in the stencil only, then fill everything where it is marked.
+  glEnable(GL_STENCIL_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glBegin(GL_QUADS);
+  glVertex2i(4, 4);
+  glVertex2i(8, 4);
+  glVertex2i(8, 8);
+  glVertex2i(4, 8);
+  glEnd();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilFunc(GL_EQUAL, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glDisable(GL_BLEND);
+  glColor4ub(255, 255, 255, 255);
+  glBegin(GL_QUADS);
+  glVertex2i(0, 0);
+  glVertex2i(16, 0);
+  glVertex2i(16, 16);
+  glVertex2i(0, 16);
+  glEnd();
+  glDisable(GL_STENCIL_TEST);
+  LICE_pixel* px = bm.PixelData();
+  EXPECT_EQ(RedFirst(255, 255, 255, 255), px[5 * bm.RowStride() + 5]);
+  EXPECT_EQ(black, px[2 * bm.RowStride() + 2]);
+  EXPECT_EQ(black, px[10 * bm.RowStride() + 10]);
+}
