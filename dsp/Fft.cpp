@@ -222,16 +222,16 @@ inline void FftInverse4(ComplexBin* x)
 }
 
 #if VORANDEL_FFT_AVX
-void FftForward8Avx(ComplexBin* x);
-void FftInverse8Avx(ComplexBin* x);
-void FftForward16Avx(ComplexBin* x);
-void FftInverse16Avx(ComplexBin* x);
+template <bool Inverse>
+VORANDEL_AVX void Fft8Avx(ComplexBin* x);
+template <bool Inverse>
+VORANDEL_AVX void Fft16Avx(ComplexBin* x);
 #endif
 
 void FftForward8(ComplexBin* x)
 {
 #if VORANDEL_FFT_AVX
-  if (gUseAvx) return FftForward8Avx(x);
+  if (gUseAvx) return Fft8Avx<false>(x);
 #endif
   const double h = Sqrt2Half();
   ButterflyForward0(x, 2);
@@ -244,7 +244,7 @@ void FftForward8(ComplexBin* x)
 void FftInverse8(ComplexBin* x)
 {
 #if VORANDEL_FFT_AVX
-  if (gUseAvx) return FftInverse8Avx(x);
+  if (gUseAvx) return Fft8Avx<true>(x);
 #endif
   const double h = Sqrt2Half();
   FftInverse4(x);
@@ -257,7 +257,7 @@ void FftInverse8(ComplexBin* x)
 void FftForward16(ComplexBin* x)
 {
 #if VORANDEL_FFT_AVX
-  if (gUseAvx) return FftForward16Avx(x);
+  if (gUseAvx) return Fft16Avx<false>(x);
 #endif
   const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
   ButterflyForward0(x, 4);
@@ -272,7 +272,7 @@ void FftForward16(ComplexBin* x)
 void FftInverse16(ComplexBin* x)
 {
 #if VORANDEL_FFT_AVX
-  if (gUseAvx) return FftInverse16Avx(x);
+  if (gUseAvx) return Fft16Avx<true>(x);
 #endif
   const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
   FftInverse8(x);
@@ -330,28 +330,18 @@ VORANDEL_AVX inline void BflyInverse(__m256d& a, __m256d& b, __m256d& c, __m256d
   b = _mm256_sub_pd(b, ti);
 }
 
-VORANDEL_AVX inline void ButterflyForwardPair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
+template <bool Inverse>
+VORANDEL_AVX inline void ButterflyPair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
 {
   double* p0 = &x[k].re;
   double* p1 = &x[k + q].re;
   double* p2 = &x[k + 2 * q].re;
   double* p3 = &x[k + 3 * q].re;
   __m256d a = _mm256_loadu_pd(p0), b = _mm256_loadu_pd(p1), c = _mm256_loadu_pd(p2), d = _mm256_loadu_pd(p3);
-  BflyForward(a, b, c, d, w);
-  _mm256_storeu_pd(p0, a);
-  _mm256_storeu_pd(p1, b);
-  _mm256_storeu_pd(p2, c);
-  _mm256_storeu_pd(p3, d);
-}
-
-VORANDEL_AVX inline void ButterflyInversePair(ComplexBin* x, unsigned k, unsigned q, __m256d w)
-{
-  double* p0 = &x[k].re;
-  double* p1 = &x[k + q].re;
-  double* p2 = &x[k + 2 * q].re;
-  double* p3 = &x[k + 3 * q].re;
-  __m256d a = _mm256_loadu_pd(p0), b = _mm256_loadu_pd(p1), c = _mm256_loadu_pd(p2), d = _mm256_loadu_pd(p3);
-  BflyInverse(a, b, c, d, w);
+  if (Inverse)
+    BflyInverse(a, b, c, d, w);
+  else
+    BflyForward(a, b, c, d, w);
   _mm256_storeu_pd(p0, a);
   _mm256_storeu_pd(p1, b);
   _mm256_storeu_pd(p2, c);
@@ -400,36 +390,23 @@ VORANDEL_AVX inline __m256d MirrorTwiddles(__m256d w)
   return _mm256_permute_pd(_mm256_permute2f128_pd(w, w, 0x1), 0x5);
 }
 
-VORANDEL_AVX void CombineForwardAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
+// k = 2 .. q - 1, two per register.
+template <bool Inverse>
+VORANDEL_AVX void CombineAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
 {
-  for (unsigned k = 2; k < q; k += 2) ButterflyForwardPair(x, k, q, _mm256_loadu_pd(&w[k - 1].re));
-}
-
-VORANDEL_AVX void CombineInverseAvx(ComplexBin* x, const ComplexBin* w, unsigned q)
-{
-  for (unsigned k = 2; k < q; k += 2) ButterflyInversePair(x, k, q, _mm256_loadu_pd(&w[k - 1].re));
+  for (unsigned k = 2; k < q; k += 2) ButterflyPair<Inverse>(x, k, q, _mm256_loadu_pd(&w[k - 1].re));
 }
 
 // k, k + 1 and their mirrors q - k - 1, q - k for k = 1, 3, .., count - 3.
-VORANDEL_AVX void CombineForwardOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
+template <bool Inverse>
+VORANDEL_AVX void CombineOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
 {
   const unsigned q = 2 * count;
   for (unsigned k = 1; k + 2 < count; k += 2)
   {
     const __m256d tw = _mm256_loadu_pd(&w[k - 1].re);
-    ButterflyForwardPair(x, k, q, tw);
-    ButterflyForwardPair(x, q - k - 1, q, MirrorTwiddles(tw));
-  }
-}
-
-VORANDEL_AVX void CombineInverseOctantAvx(ComplexBin* x, const ComplexBin* w, unsigned count)
-{
-  const unsigned q = 2 * count;
-  for (unsigned k = 1; k + 2 < count; k += 2)
-  {
-    const __m256d tw = _mm256_loadu_pd(&w[k - 1].re);
-    ButterflyInversePair(x, k, q, tw);
-    ButterflyInversePair(x, q - k - 1, q, MirrorTwiddles(tw));
+    ButterflyPair<Inverse>(x, k, q, tw);
+    ButterflyPair<Inverse>(x, q - k - 1, q, MirrorTwiddles(tw));
   }
 }
 
@@ -452,60 +429,47 @@ VORANDEL_AVX inline void FftInverse8Reg(__m256d& r0, __m256d& r1, __m256d& r2, _
   BflyInverse(r0, r1, r2, r3, _mm256_set_pd(h, h, 0.0, 1.0));
 }
 
-VORANDEL_AVX void FftForward8Avx(ComplexBin* x)
+template <bool Inverse>
+VORANDEL_AVX void Fft8Avx(ComplexBin* x)
 {
   double* p = &x[0].re;
   __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4), r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
-  FftForward8Reg(r0, r1, r2, r3);
+  if (Inverse)
+    FftInverse8Reg(r0, r1, r2, r3);
+  else
+    FftForward8Reg(r0, r1, r2, r3);
   _mm256_storeu_pd(p, r0);
   _mm256_storeu_pd(p + 4, r1);
   _mm256_storeu_pd(p + 8, r2);
   _mm256_storeu_pd(p + 12, r3);
 }
 
-VORANDEL_AVX void FftInverse8Avx(ComplexBin* x)
-{
-  double* p = &x[0].re;
-  __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4), r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
-  FftInverse8Reg(r0, r1, r2, r3);
-  _mm256_storeu_pd(p, r0);
-  _mm256_storeu_pd(p + 4, r1);
-  _mm256_storeu_pd(p + 8, r2);
-  _mm256_storeu_pd(p + 12, r3);
-}
-
-VORANDEL_AVX void FftForward16Avx(ComplexBin* x)
+// Forward: the butterflies of k = 0, 1 and k = 2, 3, then sizes 8, 4, 4; inverse the
+// other way round.
+template <bool Inverse>
+VORANDEL_AVX void Fft16Avx(ComplexBin* x)
 {
   const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
+  const __m256d w01 = _mm256_set_pd(s, c, 0.0, 1.0), w23 = _mm256_set_pd(c, s, h, h);
   double* p = &x[0].re;
   __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4), r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
   __m256d r4 = _mm256_loadu_pd(p + 16), r5 = _mm256_loadu_pd(p + 20), r6 = _mm256_loadu_pd(p + 24), r7 = _mm256_loadu_pd(p + 28);
-  BflyForward(r0, r2, r4, r6, _mm256_set_pd(s, c, 0.0, 1.0)); // k = 0, 1
-  BflyForward(r1, r3, r5, r7, _mm256_set_pd(c, s, h, h));     // k = 2, 3
-  FftForward8Reg(r0, r1, r2, r3);
-  FftForward4Reg(r4, r5);
-  FftForward4Reg(r6, r7);
-  _mm256_storeu_pd(p, r0);
-  _mm256_storeu_pd(p + 4, r1);
-  _mm256_storeu_pd(p + 8, r2);
-  _mm256_storeu_pd(p + 12, r3);
-  _mm256_storeu_pd(p + 16, r4);
-  _mm256_storeu_pd(p + 20, r5);
-  _mm256_storeu_pd(p + 24, r6);
-  _mm256_storeu_pd(p + 28, r7);
-}
-
-VORANDEL_AVX void FftInverse16Avx(ComplexBin* x)
-{
-  const double c = gTw16[0].re, s = gTw16[0].im, h = Sqrt2Half();
-  double* p = &x[0].re;
-  __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4), r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
-  __m256d r4 = _mm256_loadu_pd(p + 16), r5 = _mm256_loadu_pd(p + 20), r6 = _mm256_loadu_pd(p + 24), r7 = _mm256_loadu_pd(p + 28);
-  FftInverse8Reg(r0, r1, r2, r3);
-  FftInverse4Reg(r4, r5);
-  FftInverse4Reg(r6, r7);
-  BflyInverse(r0, r2, r4, r6, _mm256_set_pd(s, c, 0.0, 1.0));
-  BflyInverse(r1, r3, r5, r7, _mm256_set_pd(c, s, h, h));
+  if (Inverse)
+  {
+    FftInverse8Reg(r0, r1, r2, r3);
+    FftInverse4Reg(r4, r5);
+    FftInverse4Reg(r6, r7);
+    BflyInverse(r0, r2, r4, r6, w01);
+    BflyInverse(r1, r3, r5, r7, w23);
+  }
+  else
+  {
+    BflyForward(r0, r2, r4, r6, w01);
+    BflyForward(r1, r3, r5, r7, w23);
+    FftForward8Reg(r0, r1, r2, r3);
+    FftForward4Reg(r4, r5);
+    FftForward4Reg(r6, r7);
+  }
   _mm256_storeu_pd(p, r0);
   _mm256_storeu_pd(p + 4, r1);
   _mm256_storeu_pd(p + 8, r2);
@@ -516,92 +480,77 @@ VORANDEL_AVX void FftInverse16Avx(ComplexBin* x)
   _mm256_storeu_pd(p + 28, r7);
 }
 #endif
+
+template <bool Inverse>
+inline void Butterfly(ComplexBin* x, unsigned k, unsigned q, double wr, double wi)
+{
+  if (Inverse)
+    ButterflyInverse(x, k, q, wr, wi);
+  else
+    ButterflyForward(x, k, q, wr, wi);
+}
+
+template <bool Inverse>
+inline void Butterfly0(ComplexBin* x, unsigned q)
+{
+  if (Inverse)
+    ButterflyInverse0(x, q);
+  else
+    ButterflyForward0(x, q);
+}
 
 // Combining steps of sizes 32 to 512: q = n/4 = 2 * count values of k, k >= 1 taking entry
-// k - 1 of the doubled table; two values of k per pass.
-void FftCombineForward(ComplexBin* x, const ComplexBin* w, unsigned count)
+// k - 1 of the doubled table; two values of k per pass. The butterflies of one step touch
+// disjoint values, so both directions run them in the same order.
+template <bool Inverse>
+void CombineQuadrant(ComplexBin* x, const ComplexBin* w, unsigned count)
 {
   const unsigned q = 2 * count;
-  ButterflyForward0(x, q);
-  ButterflyForward(x, 1, q, w[0].re, w[0].im);
+  Butterfly0<Inverse>(x, q);
+  Butterfly<Inverse>(x, 1, q, w[0].re, w[0].im);
 #if VORANDEL_FFT_AVX
   if (gUseAvx)
   {
-    CombineForwardAvx(x, w, q);
+    CombineAvx<Inverse>(x, w, q);
     return;
   }
 #endif
   for (unsigned k = 2; k < q; k += 2)
   {
-    ButterflyForward(x, k, q, w[k - 1].re, w[k - 1].im);
-    ButterflyForward(x, k + 1, q, w[k].re, w[k].im);
-  }
-}
-
-void FftCombineInverse(ComplexBin* x, const ComplexBin* w, unsigned count)
-{
-  const unsigned q = 2 * count;
-  ButterflyInverse0(x, q);
-  ButterflyInverse(x, 1, q, w[0].re, w[0].im);
-#if VORANDEL_FFT_AVX
-  if (gUseAvx)
-  {
-    CombineInverseAvx(x, w, q);
-    return;
-  }
-#endif
-  for (unsigned k = 2; k < q; k += 2)
-  {
-    ButterflyInverse(x, k, q, w[k - 1].re, w[k - 1].im);
-    ButterflyInverse(x, k + 1, q, w[k].re, w[k].im);
+    Butterfly<Inverse>(x, k, q, w[k - 1].re, w[k - 1].im);
+    Butterfly<Inverse>(x, k + 1, q, w[k].re, w[k].im);
   }
 }
 
 // Combining steps of sizes 1024 up from an octant table: k = 0 and k = n/8 apart, k and
 // n/4 - k sharing entry k - 1 with cosine and sine exchanged.
-void FftCombineForwardOctant(ComplexBin* x, const ComplexBin* w, unsigned count)
+template <bool Inverse>
+void CombineOctant(ComplexBin* x, const ComplexBin* w, unsigned count)
 {
   const unsigned q = 2 * count;
   const double h = Sqrt2Half();
-  ButterflyForward0(x, q);
-  ButterflyForward(x, count, q, h, h);
+  Butterfly0<Inverse>(x, q);
+  Butterfly<Inverse>(x, count, q, h, h);
   unsigned first = 1;
 #if VORANDEL_FFT_AVX
   if (gUseAvx)
   {
-    CombineForwardOctantAvx(x, w, count);
+    CombineOctantAvx<Inverse>(x, w, count);
     first = count - 1; // the odd one left over
   }
 #endif
   for (unsigned k = first; k < count; k++)
   {
     const double c = w[k - 1].re, s = w[k - 1].im;
-    ButterflyForward(x, k, q, c, s);
-    ButterflyForward(x, q - k, q, s, c);
+    Butterfly<Inverse>(x, k, q, c, s);
+    Butterfly<Inverse>(x, q - k, q, s, c);
   }
 }
 
-void FftCombineInverseOctant(ComplexBin* x, const ComplexBin* w, unsigned count)
-{
-  const unsigned q = 2 * count;
-  const double h = Sqrt2Half();
-  ButterflyInverse0(x, q);
-  ButterflyInverse(x, count, q, h, h);
-  unsigned first = 1;
-#if VORANDEL_FFT_AVX
-  if (gUseAvx)
-  {
-    CombineInverseOctantAvx(x, w, count);
-    first = count - 1;
-  }
-#endif
-  for (unsigned k = first; k < count; k++)
-  {
-    const double c = w[k - 1].re, s = w[k - 1].im;
-    ButterflyInverse(x, k, q, c, s);
-    ButterflyInverse(x, q - k, q, s, c);
-  }
-}
+void FftCombineForward(ComplexBin* x, const ComplexBin* w, unsigned count) { CombineQuadrant<false>(x, w, count); }
+void FftCombineInverse(ComplexBin* x, const ComplexBin* w, unsigned count) { CombineQuadrant<true>(x, w, count); }
+void FftCombineForwardOctant(ComplexBin* x, const ComplexBin* w, unsigned count) { CombineOctant<false>(x, w, count); }
+void FftCombineInverseOctant(ComplexBin* x, const ComplexBin* w, unsigned count) { CombineOctant<true>(x, w, count); }
 
 // The fixed family of passes: each combines its size and calls the passes of n/2 and n/4.
 #define VORANDEL_FFT_PASS(N, HALF, QUARTER, COMBINE, TABLE)                                \
