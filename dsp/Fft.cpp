@@ -765,26 +765,21 @@ void RealSplitRadixFft(ComplexBin* values, unsigned n, int inverse)
 
 // ---------------------------------------------------------------------------------------
 
-void FftComplexMultiply(ComplexBin* values, const ComplexBin* factors, int n)
-{
-  if (!values || !factors || n < 2 || (n & 1)) return;
-  for (int i = 0; i < n; i++)
-  {
-    const double ar = values[i].re, ai = values[i].im, br = factors[i].re, bi = factors[i].im;
-    values[i].re = ar * br - ai * bi;
-    values[i].im = ar * bi + ai * br;
-  }
-}
-
 void FftComplexMultiply(ComplexBin* out, const ComplexBin* a, const ComplexBin* b, int n)
 {
   if (!out || !a || !b || n < 2 || (n & 1)) return;
+  // Each element is read before it is written, so out may be a.
   for (int i = 0; i < n; i++)
   {
     const double ar = a[i].re, ai = a[i].im, br = b[i].re, bi = b[i].im;
     out[i].re = ar * br - ai * bi;
     out[i].im = ar * bi + ai * br;
   }
+}
+
+void FftComplexMultiply(ComplexBin* values, const ComplexBin* factors, int n)
+{
+  FftComplexMultiply(values, values, factors, n);
 }
 
 void FftComplexMultiplyAdd(ComplexBin* out, const ComplexBin* a, const ComplexBin* b, int n)
