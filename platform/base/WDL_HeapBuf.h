@@ -67,6 +67,7 @@ public:
     {
       size_t want = freeExtra ? size_t(newSize)
                               : (size_t(newSize) + size_t(mGranularity) - 1) / size_t(mGranularity) * size_t(mGranularity);
+      if (want > size_t(0x7fffffff)) want = size_t(newSize); // no rounding past the int range
       if (want == 0)
       {
         std::free(mData);

@@ -13,6 +13,9 @@ class WDL_TypedBuf
   static_assert(std::is_trivially_copyable<T>::value, "WDL_TypedBuf holds plain data only");
 
 public:
+  // Sizes are byte counts in an int underneath: larger requests are refused.
+  static constexpr int kMaxElements = int(0x7fffffff / sizeof(T));
+
   explicit WDL_TypedBuf(int granularity = WDL_HeapBuf::kDefaultGranularity) : mHeap(granularity) {}
 
   T* Get() const { return static_cast<T*>(mHeap.Get()); }
@@ -22,7 +25,7 @@ public:
   // Returns the data, or null for a negative size, an empty result or no memory.
   T* Resize(int newSize, bool freeExtra = false)
   {
-    if (newSize < 0) return nullptr;
+    if (newSize < 0 || newSize > kMaxElements) return nullptr;
     return static_cast<T*>(mHeap.Resize(newSize * int(sizeof(T)), freeExtra));
   }
 
@@ -30,6 +33,7 @@ public:
   // later growth up to n costs nothing on the audio thread.
   void Reserve(int n)
   {
+    if (n < 0 || n > kMaxElements) return;
     int size = mHeap.GetSize();
     if (n * int(sizeof(T)) > mHeap.GetAllocated())
     {
