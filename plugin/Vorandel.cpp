@@ -36,6 +36,28 @@ double Limit(double x, double lo, double hi)
 {
   return x < lo ? lo : (x > hi ? hi : x);
 }
+
+int CountChannels(const ChannelPointerPair& pair)
+{
+  return (pair.channel0 ? 1 : 0) + (pair.channel1 ? 1 : 0);
+}
+
+// Gives the list n buffers, moving them from and to its spares: a channel that comes and
+// goes (a side-chain that Logic mirrors only while both inputs are silent) keeps its
+// buffer instead of freeing it and allocating another on the audio thread.
+void FitList(ChannelBuffers& list, ChannelBuffers& spares, int n)
+{
+  while (int(list.size()) > n)
+  {
+    spares.push_back(std::move(list.back()));
+    list.pop_back();
+  }
+  while (int(list.size()) < n && !spares.empty())
+  {
+    list.push_back(std::move(spares.back()));
+    spares.pop_back();
+  }
+}
 } // namespace
 
 Vorandel::Vorandel(audioMasterCallback hostCallback)
@@ -54,6 +76,8 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   mMainPadded.resize(2);
   mSideChainPadded.resize(2);
   mEngineOut.resize(2);
+  for (ChannelBuffers* list : {&mMainIn, &mSideChainIn, &mOut, &mMainSpare, &mSideChainSpare, &mOutSpare})
+    list->reserve(2);
 
   // Each parameter is defined just before the control bound to it; the editor builder
   // makes the controls at the places marked.
@@ -192,6 +216,13 @@ void Vorandel::ProcessDoubleBlock(double** inputs, double** outputs, int nFrames
   for (int k = 0; k < 2 && k < NOutChannels(); ++k)
     if (outputs && OutputIsConnected(k)) hostOut[k] = outputs[k];
 
+  // The lists get as many buffers as there are channels to gather before the gathering
+  // fills them, so it never has to create or drop one.
+  ChannelPointerPair mainPtrs, sideChainPtrs, outPtrs;
+  DspUtils::BindHostChannels(this, inputs, outputs, mainPtrs, sideChainPtrs, outPtrs);
+  FitList(mMainIn, mMainSpare, CountChannels(mainPtrs));
+  FitList(mSideChainIn, mSideChainSpare, CountChannels(sideChainPtrs));
+  FitList(mOut, mOutSpare, CountChannels(outPtrs));
   DspUtils::GatherHostBuffers(this, inputs, outputs, nFrames, mMainIn, mSideChainIn, mOut);
   if (mMainIn.empty() || mOut.empty()) return;
 

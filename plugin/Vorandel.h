@@ -93,10 +93,14 @@ private:
   VorandelFftObj* mAnalyser = nullptr;
   FftProcessObj16* mEngine = nullptr;
 
-  // Per-block lists, reused so a steady block size allocates nothing.
+  // Per-block lists, reused so a steady block size allocates nothing; the spares keep the
+  // buffers of channels that are absent for a while.
   ChannelBuffers mMainIn;
   ChannelBuffers mSideChainIn;
   ChannelBuffers mOut;
+  ChannelBuffers mMainSpare;
+  ChannelBuffers mSideChainSpare;
+  ChannelBuffers mOutSpare;
   ChannelBuffers mMainPadded;
   ChannelBuffers mSideChainPadded;
   ChannelBuffers mEngineOut; // one per main channel, written to the connected host outputs

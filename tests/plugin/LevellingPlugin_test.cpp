@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,69 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+// Counts every heap allocation made on a thread while it is inside a process callback:
+// malloc and its siblings, which operator new and the sample buffers' aligned_alloc reach
+// in the end. The sanitizer build has its own allocator, whose hook sees them all.
+namespace
+{
+thread_local bool tCountAllocations = false;
+std::atomic<long> gAllocations{0};
+
+inline void NoteAllocation()
+{
+  if (tCountAllocations) gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+class AllocationsInBlocks : public testhost::AllocationProbe
+{
+public:
+  void Enter() override { tCountAllocations = true; }
+  void Leave() override { tCountAllocations = false; }
+};
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+namespace
+{
+void OnMalloc(const volatile void*, size_t) { NoteAllocation(); }
+void OnFree(const volatile void*) {}
+const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+} // namespace
+#else
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* p, size_t size);
+extern "C" void* __libc_memalign(size_t alignment, size_t size);
+extern "C" void* malloc(size_t size)
+{
+  NoteAllocation();
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+  NoteAllocation();
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, size_t size)
+{
+  NoteAllocation();
+  return __libc_realloc(p, size);
+}
+extern "C" void* aligned_alloc(size_t alignment, size_t size)
+{
+  NoteAllocation();
+  return __libc_memalign(alignment, size);
+}
+extern "C" int posix_memalign(void** p, size_t alignment, size_t size)
+{
+  NoteAllocation();
+  *p = __libc_memalign(alignment, size);
+  return *p ? 0 : ENOMEM;
+}
+#endif
 
 namespace
 {
@@ -131,7 +196,9 @@ protected:
         std::memset(host.DoubleOut(ch), 0, sizeof(double) * size_t(n));
         outs[ch] = !outputPresent || outputPresent[ch] ? host.DoubleOut(ch) : nullptr;
       }
+      if (mProbe) mProbe->Enter();
       host.Effect()->processDoubleReplacing(host.Effect(), ins, outs, n);
+      if (mProbe) mProbe->Leave();
     }
     for (int ch = 0; ch < 2; ++ch) out[ch].insert(out[ch].end(), host.DoubleOut(ch), host.DoubleOut(ch) + n);
     mPos += n;
@@ -173,6 +240,7 @@ protected:
 
   testhost::VstHost host;
   std::vector<double> out[2];
+  testhost::AllocationProbe* mProbe = nullptr; // also around the blocks the test calls itself
   int64_t mPos = 0;
   double mRate = 44100.0;
   int mBlock = 512;
@@ -678,6 +746,77 @@ TEST_F(LevellingPlugin, NonFiniteSamplesDoNotPoisonTheAnalyser)
       const int64_t clean = badAt + 2 * kLatency + 512;
       for (int ch = 0; ch < 2; ++ch) ExpectDelayed(s, ch, 0.5, clean, mPos);
     }
+  }
+}
+// ---- allocation -----------------------------------------------------------------------
+
+// Once the buffers have their working size no block allocates, whatever the host does
+// between blocks: odd and changing block sizes, read mode, the float callback, channels
+// that come and go (a side-chain that Logic mirrors only while both inputs are silent),
+// a transport start that resets processing inside a block.
+TEST_F(LevellingPlugin, BlocksAllocateNothingOnceTheBuffersHaveTheirSize)
+{
+  const Stimulus s = TonesWithSideChain(44100.0, 0.5);
+  const bool all[4] = {true, true, true, true};
+  const bool noSideChain[4] = {true, true, false, false};
+  const bool oneMain[4] = {true, false, true, false};
+  const bool bothOutputs[2] = {true, true};
+  const bool oneOutput[2] = {true, false};
+  struct Case
+  {
+    const char* name;
+    std::function<void(int block)> run;
+  };
+  const Case cases[] = {
+    {"blocks of 512", [&](int) { Block(s, 512); }},
+    {"blocks of 300", [&](int) { Block(s, 300); }},
+    {"every block size up to the largest", [&](int b) { Block(s, 1024 - (b * 389) % 1024); }},
+    {"read mode",
+     [&](int b) {
+       if (b == 0) SetPlain(kMode, 1.0);
+       Block(s, 512);
+     }},
+    {"float callback",
+     [&](int) {
+       for (int i = 0; i < 512; ++i)
+       {
+         double in[4];
+         s(mPos + i, in);
+         for (int ch = 0; ch < 4; ++ch) host.FloatIn(ch)[i] = float(in[ch]);
+       }
+       host.ProcessFloat(512);
+       mPos += 512;
+     }},
+    {"a side-chain that comes and goes", [&](int b) { Block(s, 512, b % 3 ? all : noSideChain); }},
+    {"a main input and an output that come and go",
+     [&](int b) { Block(s, 512, b % 4 ? all : oneMain, b % 5 ? bothOutputs : oneOutput); }},
+    {"transport starts",
+     [&](int b) {
+       testhost::Transport t;
+       t.playing = b % 50 != 0;
+       host.SetTransport(t);
+       Block(s, 512);
+     }},
+  };
+  AllocationsInBlocks probe;
+  for (const Case& c : cases)
+  {
+    host.Unload();
+    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
+    host.SetAllocationProbe(&probe);
+    mProbe = &probe;
+    mPos = 0;
+    Start(44100.0, 1024);
+    SetPlain(kThreshold, -90.0);
+    int b = 0;
+    for (; b < 200; ++b) c.run(b); // the working sizes are reached here
+    gAllocations = 0;
+    for (; b < 600; ++b) c.run(b);
+    EXPECT_EQ(gAllocations.load(), 0) << c.name;
+    out[0].clear();
+    out[1].clear();
+    host.SetAllocationProbe(nullptr);
+    mProbe = nullptr;
   }
 }
 } // namespace
