@@ -446,33 +446,36 @@ void FftProcessObj16::TransformInverse(const WDL_TypedBuf<ComplexBin>& in, WDL_T
 
 // One-shot spectral operations ----------------------------------------------------------
 
-void FftProcessObj16::PolarSpectrumPadded(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<double>* magnitudes,
-                                          WDL_TypedBuf<double>* phases)
+namespace
+{
+// The spectrum of the samples zero-padded to a power of two, whole or its first half, in
+// magnitude and phase form; each output is written only when given.
+void PaddedPolarSpectrum(const WDL_TypedBuf<double>& samples, bool firstHalf, WDL_TypedBuf<double>* magnitudes,
+                         WDL_TypedBuf<double>* phases)
 {
   WDL_TypedBuf<double> padded;
   padded.Set(samples.Get(), samples.GetSize());
   DspUtils::ResizeZeroPadded(padded, DspUtils::RoundUpPowerOfTwo(samples.GetSize()));
   WDL_TypedBuf<ComplexBin> spectrum;
-  TransformForward(padded, spectrum, 1);
+  FftProcessObj16::TransformForward(padded, spectrum, 1);
+  if (firstHalf) DspUtils::KeepFirstHalfSpectrum(spectrum);
   WDL_TypedBuf<double> mags, phs;
   DspUtils::SpectrumToPolar(mags, phs, spectrum);
   if (magnitudes) magnitudes->Set(mags.Get(), mags.GetSize());
   if (phases) phases->Set(phs.Get(), phs.GetSize());
 }
+} // namespace
+
+void FftProcessObj16::PolarSpectrumPadded(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<double>* magnitudes,
+                                          WDL_TypedBuf<double>* phases)
+{
+  PaddedPolarSpectrum(samples, false, magnitudes, phases);
+}
 
 void FftProcessObj16::HalfPolarSpectrumPadded(const WDL_TypedBuf<double>& samples,
                                               WDL_TypedBuf<double>* magnitudes, WDL_TypedBuf<double>* phases)
 {
-  WDL_TypedBuf<double> padded;
-  padded.Set(samples.Get(), samples.GetSize());
-  DspUtils::ResizeZeroPadded(padded, DspUtils::RoundUpPowerOfTwo(samples.GetSize()));
-  WDL_TypedBuf<ComplexBin> spectrum;
-  TransformForward(padded, spectrum, 1);
-  DspUtils::KeepFirstHalfSpectrum(spectrum);
-  WDL_TypedBuf<double> mags, phs;
-  DspUtils::SpectrumToPolar(mags, phs, spectrum);
-  if (magnitudes) magnitudes->Set(mags.Get(), mags.GetSize());
-  if (phases) phases->Set(phs.Get(), phs.GetSize());
+  PaddedPolarSpectrum(samples, true, magnitudes, phases);
 }
 
 void FftProcessObj16::SamplesToSpectrum(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<ComplexBin>& spectrum)
