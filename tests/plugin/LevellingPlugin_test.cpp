@@ -148,12 +148,44 @@ class LevellingPlugin : public ::testing::Test
 protected:
   void SetUp() override { ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error(); }
 
-  void Start(double rate, int block)
+  // Open and resume; with other channel counts than 4 in and 2 out, the host arranges
+  // them before the resume (one channel mono, two stereo, more user-defined).
+  void Start(double rate, int block, int inputs = 4, int outputs = 2)
   {
     mRate = rate;
     mBlock = block;
     host.Open(rate, block);
+    if (inputs != 4 || outputs != 2)
+    {
+      auto type = [](int channels) {
+        return channels == 1 ? kSpeakerArrMono : channels == 2 ? kSpeakerArrStereo : kSpeakerArrUserDefined;
+      };
+      VstSpeakerArrangement inArr = {}, outArr = {};
+      inArr.numChannels = inputs;
+      inArr.type = type(inputs);
+      outArr.numChannels = outputs;
+      outArr.type = type(outputs);
+      host.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&inArr), &outArr);
+    }
     host.Resume();
+  }
+
+  // A freshly loaded plug-in and no output recorded yet (SetUp loads the first one).
+  bool Reload()
+  {
+    host.Unload();
+    mPos = 0;
+    out[0].clear();
+    out[1].clear();
+    return host.Load(VORANDEL_PLUGIN_PATH);
+  }
+
+  // Levelling that shows in the output: every bin of the tones counts ("Threshold"
+  // -90 dB), "Smooth" as given.
+  void Level(double smoothPercent)
+  {
+    SetPlain(kThreshold, -90.0);
+    SetPlain(kSmooth, smoothPercent);
   }
 
   void SetPlain(int idx, double v)
@@ -279,15 +311,9 @@ TEST_F(LevellingPlugin, GainReachesTheSideChainLevelAtEveryRate)
   {
     for (const Case& c : cases)
     {
-      testhost::VstHost& h = host;
-      h.Unload();
-      ASSERT_TRUE(h.Load(VORANDEL_PLUGIN_PATH));
-      out[0].clear();
-      out[1].clear();
-      mPos = 0;
+      ASSERT_TRUE(Reload());
       Start(rate, 1024);
-      SetPlain(kThreshold, -90.0);
-      SetPlain(kSmooth, 0.0);
+      Level(0.0);
       const Stimulus s = TonesWithSideChain(rate, c.ratio);
       Run(s, int64_t(rate * 0.75));
       EXPECT_NEAR(Plain(kGain), c.expectedDb, 1e-9) << "ratio " << c.ratio << " at " << rate;
@@ -344,31 +370,15 @@ TEST_F(LevellingPlugin, NoSideChainLevelsAgainstTheReference)
   // Side-chain silent; not connected at all (a stereo input arrangement); mirrored in Logic.
   for (int variant = 0; variant < 3; ++variant)
   {
-    host.Unload();
     if (variant == 2)
     {
       testhost::HostIdentity logic;
       logic.product = "Logic Pro";
       host.SetIdentity(logic);
     }
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
-    mPos = 0;
-    out[0].clear();
-    out[1].clear();
-    host.Open(44100.0, 512);
-    if (variant == 1)
-    {
-      VstSpeakerArrangement inArr = {}, outArr = {};
-      inArr.numChannels = 2;
-      inArr.type = kSpeakerArrStereo;
-      outArr.numChannels = 2;
-      outArr.type = kSpeakerArrStereo;
-      host.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&inArr), &outArr);
-    }
-    host.Resume();
-    mBlock = 512;
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, 0.0);
+    ASSERT_TRUE(Reload());
+    Start(44100.0, 512, variant == 1 ? 2 : 4, 2);
+    Level(0.0);
     Run(variant == 2 ? mirrored : impulses, 4 * 44100); // the first frames differ: time to settle
     EXPECT_NEAR(Plain(kGain), expected, 1e-9) << "variant " << variant;
   }
@@ -385,14 +395,9 @@ TEST_F(LevellingPlugin, DryWetMixesTheDryMagnitudesInsideTheFrame)
   const Case cases[] = {{50.0, 0.75}, {0.0, 1.0}, {100.0, 0.5}};
   for (const Case& c : cases)
   {
-    host.Unload();
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
-    mPos = 0;
-    out[0].clear();
-    out[1].clear();
+    ASSERT_TRUE(Reload());
     Start(44100.0, 512);
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, 0.0);
+    Level(0.0);
     SetPlain(kDryWet, c.dryWetPercent);
     const Stimulus s = TonesWithSideChain(44100.0, 0.5);
     Run(s, 22050);
@@ -426,14 +431,9 @@ TEST_F(LevellingPlugin, GainFollowsTheSmootherForEverySmoothSetting)
   const double coefficients[][2] = {{0.0, 0.9}, {50.0, 0.9825303638884204}, {100.0, 0.99}};
   for (const auto& sc : coefficients)
   {
-    host.Unload();
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
-    mPos = 0;
-    out[0].clear();
-    out[1].clear();
+    ASSERT_TRUE(Reload());
     Start(44100.0, 512);
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, sc[0]);
+    Level(sc[0]);
     const Stimulus s = TonesWithSideChain(44100.0, 0.5);
     double histogramDiff = 0.0, g = 0.0;
     int hop = 0;
@@ -474,14 +474,9 @@ TEST_F(LevellingPlugin, ResetsRestartTheEngineAndTheAnalyser)
   };
   for (int event = kSampleRate; event <= kNone; ++event)
   {
-    host.Unload();
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
-    mPos = 0;
-    out[0].clear();
-    out[1].clear();
+    ASSERT_TRUE(Reload());
     Start(44100.0, 512);
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, 100.0);
+    Level(100.0);
     const Stimulus s = TonesWithSideChain(44100.0, 0.5);
     Run(s, 512 * 40);
     ASSERT_NEAR(Plain(kGain), kHalfDb, 1e-9);
@@ -526,8 +521,7 @@ TEST_F(LevellingPlugin, ResetsRestartTheEngineAndTheAnalyser)
 TEST_F(LevellingPlugin, ModeChangeRestartsTheAnalyserOnly)
 {
   Start(44100.0, 512);
-  SetPlain(kThreshold, -90.0);
-  SetPlain(kSmooth, 100.0);
+  Level(100.0);
   const Stimulus s = TonesWithSideChain(44100.0, 0.5);
   Run(s, 512 * 40);
   ASSERT_NEAR(Plain(kGain), kHalfDb, 1e-9);
@@ -549,14 +543,9 @@ TEST_F(LevellingPlugin, StereoChannelsStaySeparateAndSilenceStaysSilent)
   const Case cases[] = {{true, false}, {false, true}, {false, false}};
   for (const Case& c : cases)
   {
-    host.Unload();
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
-    mPos = 0;
-    out[0].clear();
-    out[1].clear();
+    ASSERT_TRUE(Reload());
     Start(44100.0, 512);
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, 0.0);
+    Level(0.0);
     const Stimulus s = [c](int64_t t, double* in) {
       MainTones(t, 44100.0, in);
       if (!c.left) in[0] = 0.0;
@@ -596,8 +585,7 @@ TEST_F(LevellingPlugin, OnlyTheChannelsThatReceivedInputCount)
   // Main R left out by the host (null pointer).
   {
     Start(44100.0, 512);
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, 0.0);
+    Level(0.0);
     const bool present[4] = {true, false, true, true};
     for (int b = 0; b < 40; ++b) Block(same, 512, present);
     EXPECT_NEAR(Plain(kGain), kHalfDb, 1e-9);
@@ -605,22 +593,9 @@ TEST_F(LevellingPlugin, OnlyTheChannelsThatReceivedInputCount)
   }
   // Side-chain R disconnected: three input channels in the arrangement.
   {
-    host.Unload();
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
-    mPos = 0;
-    out[0].clear();
-    out[1].clear();
-    host.Open(44100.0, 512);
-    VstSpeakerArrangement inArr = {}, outArr = {};
-    inArr.numChannels = 3;
-    inArr.type = kSpeakerArrUserDefined;
-    outArr.numChannels = 2;
-    outArr.type = kSpeakerArrStereo;
-    host.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&inArr), &outArr);
-    host.Resume();
-    mBlock = 512;
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, 0.0);
+    ASSERT_TRUE(Reload());
+    Start(44100.0, 512, 3, 2);
+    Level(0.0);
     const Stimulus leftOnly = [](int64_t t, double* in) {
       MainTones(t, 44100.0, in);
       in[1] = in[0];
@@ -640,8 +615,7 @@ TEST_F(LevellingPlugin, OneOutputStillReceivesTheProcessedAudio)
   const Stimulus s = TonesWithSideChain(44100.0, 0.5);
   {
     Start(44100.0, 512);
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, 0.0);
+    Level(0.0);
     const bool inputs[4] = {true, true, true, true};
     const bool secondOnly[2] = {false, true};
     for (int b = 0; b < 40; ++b) Block(s, 512, inputs, secondOnly);
@@ -649,22 +623,9 @@ TEST_F(LevellingPlugin, OneOutputStillReceivesTheProcessedAudio)
     for (double x : out[0]) ASSERT_EQ(x, 0.0);
   }
   {
-    host.Unload();
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
-    mPos = 0;
-    out[0].clear();
-    out[1].clear();
-    host.Open(44100.0, 512);
-    VstSpeakerArrangement inArr = {}, outArr = {};
-    inArr.numChannels = 4;
-    inArr.type = kSpeakerArrUserDefined;
-    outArr.numChannels = 1;
-    outArr.type = kSpeakerArrMono;
-    host.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&inArr), &outArr);
-    host.Resume();
-    mBlock = 512;
-    SetPlain(kThreshold, -90.0);
-    SetPlain(kSmooth, 0.0);
+    ASSERT_TRUE(Reload());
+    Start(44100.0, 512, 4, 1);
+    Level(0.0);
     Run(s, 20480);
     ExpectDelayed(s, 0, 0.5, Settled(), mPos);
   }
@@ -676,8 +637,7 @@ TEST_F(LevellingPlugin, OneOutputStillReceivesTheProcessedAudio)
 TEST_F(LevellingPlugin, MissingSideChainBlocksKeepTheSideChainInStep)
 {
   Start(44100.0, 300);
-  SetPlain(kThreshold, -90.0);
-  SetPlain(kSmooth, 0.0);
+  Level(0.0);
   const Stimulus s = [](int64_t t, double* in) {
     MainNoise(t, in);
     in[2] = 0.5 * in[0];
@@ -699,8 +659,7 @@ TEST_F(LevellingPlugin, MissingSideChainBlocksKeepTheSideChainInStep)
 TEST_F(LevellingPlugin, RestartFadeTreatsTheSideChainLikeTheMain)
 {
   Start(44100.0, 2048);
-  SetPlain(kThreshold, -90.0);
-  SetPlain(kSmooth, 0.0);
+  Level(0.0);
   const Stimulus fromZero = [](int64_t t, double* in) {
     MainNoise(t + kStart, in);
     in[2] = 0.5 * in[0];
@@ -722,14 +681,9 @@ TEST_F(LevellingPlugin, NonFiniteSamplesDoNotPoisonTheAnalyser)
   {
     for (double value : bad)
     {
-      host.Unload();
-      ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
-      mPos = 0;
-      out[0].clear();
-      out[1].clear();
+      ASSERT_TRUE(Reload());
       Start(44100.0, 512);
-      SetPlain(kThreshold, -90.0);
-      SetPlain(kSmooth, 0.0);
+      Level(0.0);
       const int64_t badAt = 20000;
       const Stimulus s = [&](int64_t t, double* in) {
         MainTones(t, 44100.0, in);
@@ -801,11 +755,9 @@ TEST_F(LevellingPlugin, BlocksAllocateNothingOnceTheBuffersHaveTheirSize)
   AllocationsInBlocks probe;
   for (const Case& c : cases)
   {
-    host.Unload();
-    ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH));
+    ASSERT_TRUE(Reload());
     host.SetAllocationProbe(&probe);
     mProbe = &probe;
-    mPos = 0;
     Start(44100.0, 1024);
     SetPlain(kThreshold, -90.0);
     int b = 0;
@@ -813,8 +765,6 @@ TEST_F(LevellingPlugin, BlocksAllocateNothingOnceTheBuffersHaveTheirSize)
     gAllocations = 0;
     for (; b < 600; ++b) c.run(b);
     EXPECT_EQ(gAllocations.load(), 0) << c.name;
-    out[0].clear();
-    out[1].clear();
     host.SetAllocationProbe(nullptr);
     mProbe = nullptr;
   }
