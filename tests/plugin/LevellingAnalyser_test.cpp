@@ -163,6 +163,11 @@ TEST(LevellingAnalyser, TargetIsLimitedAndCountsOnlyBinsAboveThresholdInBoth)
     {1e-3, 2e-3, -120.0, Db(2e-3) - Db(1e-3)},  // +6.02
     {1e-3, 0.5e-3, -65.0, 0.0},                 // the side-chain (-66 dB) is below -65: nothing counts
     {1e-3, 0.5e-3, -66.5, Db(0.5e-3) - Db(1e-3)},
+    // -200 dB, below the floor: the floor replaces only what is at or below 1e-15, it
+    // does not clamp, so these bins do not reach -120.
+    {1e-10, 1e-3, -120.0, 0.0},
+    // +6 dB: the side-chain's display range (up to 0 dB) applies only after the mean.
+    {1.0, 2.0, -120.0, Db(2.0) - Db(1.0)},
   };
   for (const Case& c : cases)
   {
@@ -172,6 +177,23 @@ TEST(LevellingAnalyser, TargetIsLimitedAndCountsOnlyBinsAboveThresholdInBoth)
     hop.Flat(c.mainAmp, c.scAmp);
     EXPECT_NEAR(obj.GetGain(), c.expectedDb, 1e-12) << c.mainAmp << " " << c.scAmp << " " << c.thresholdDb;
   }
+}
+
+// A bin counts by its smoothed levels: the side-chain falls from -45 to -75 dB, below the
+// -60 dB threshold, but its smoothed level (-51 dB) still counts in the second hop.
+TEST(LevellingAnalyser, BinsCountByTheirSmoothedLevels)
+{
+  VorandelFftObj obj(nullptr, kFrame, 4, 1, 44100.0);
+  obj.SetThreshold(-60.0);
+  obj.SetSmooth(0.0); // c = 0.9
+  Hop hop(obj);
+  const double mainAmp = 1e-2, loud = std::pow(10.0, -45.0 / 20), quiet = std::pow(10.0, -75.0 / 20);
+  hop.Flat(mainAmp, loud);
+  const double first = Db(loud) - Db(mainAmp);
+  EXPECT_NEAR(obj.GetGain(), first, 1e-9);
+  hop.Flat(mainAmp, quiet);
+  const double target = 0.2 * Db(quiet) + 0.8 * Db(loud) - Db(mainAmp);
+  EXPECT_NEAR(obj.GetGain(), 0.1 * target + 0.9 * first, 1e-9);
 }
 
 TEST(LevellingAnalyser, SilentOrMissingSideChainUsesTheReferenceAfreshEveryHop)
