@@ -672,6 +672,42 @@ TEST_F(LevellingPlugin, RestartFadeTreatsTheSideChainLikeTheMain)
   EXPECT_NEAR(Plain(kGain), kHalfDb, 1e-9);
 }
 
+// A block without a main input is not processed at all: the next block with one is the
+// first, faded in, exactly as if the empty block had never come.
+TEST_F(LevellingPlugin, BlockWithoutMainInputLeavesTheFadeToTheNextOne)
+{
+  const Stimulus fromZero = [](int64_t t, double* in) {
+    MainNoise(t + kStart, in);
+    in[2] = 0.5 * in[0];
+    in[3] = 0.5 * in[1];
+  };
+  const bool all[4] = {true, true, true, true};
+  const bool noMain[4] = {false, false, true, true};
+  std::vector<double> reference[2];
+  for (int run = 0; run < 2; ++run)
+  {
+    ASSERT_TRUE(Reload());
+    Start(44100.0, 512);
+    Level(0.0);
+    if (run == 1)
+    {
+      Block(fromZero, 512, noMain);
+      mPos = 0;
+      out[0].clear();
+      out[1].clear();
+    }
+    for (int b = 0; b < 12; ++b) Block(fromZero, 512, all);
+    if (run == 0)
+    {
+      reference[0] = out[0];
+      reference[1] = out[1];
+      ASSERT_NE(reference[0][kLatency + 600], 0.0); // the comparison below has something to compare
+    }
+  }
+  EXPECT_EQ(out[0], reference[0]);
+  EXPECT_EQ(out[1], reference[1]);
+}
+
 // A NaN or infinite sample spoils the output while it is inside the frames, never the
 // analyser's state: the gain stays finite and comes back exactly.
 TEST_F(LevellingPlugin, NonFiniteSamplesDoNotPoisonTheAnalyser)
