@@ -3,6 +3,8 @@
 #include "dsp/DspUtils.h"
 #include "dsp/FftProcessObj16.h"
 #include "dsp/ParamSmoother.h"
+#include "editor/IGraphicsMac.h"
+#include "editor/LICE_GLBitmap.h"
 #include "framework/HostChannelBuffers.h"
 #include "framework/IParam.h"
 #include "plugin/VorandelFftObj.h"
@@ -17,6 +19,10 @@ constexpr int32_t kUniqueId = VstFourCC('T', 'm', 'z', 'q');
 constexpr int32_t kMakerId = VstFourCC('C', 'w', 'V', 'n');
 constexpr double kParamStep = 0.1;
 constexpr int kHannPowerShape = 2; // Hann raised to the power overlap / 4
+constexpr int kEditorWidth = 456;  // pixels
+constexpr int kEditorHeight = 660; // pixels
+// The bundle identifier, a build setting: the surface finds its resources by it.
+constexpr const char* kBundleId = "com.corvane.vst.CWVorandel";
 
 // "Smooth" at its default of 50 %: the gain smoother's coefficient before the host's
 // open call hands over the parameter.
@@ -60,18 +66,31 @@ void FitList(ChannelBuffers& list, ChannelBuffers& spares, int n)
 }
 } // namespace
 
+IGraphicsMac* CreateEditorWindow(Vorandel* plug, int width, int height, int framesPerSecond)
+{
+  IGraphicsMac* gui = new IGraphicsMac(plug, width, height, framesPerSecond);
+  gui->SetBundleID(kBundleId);
+  return gui;
+}
+
 Vorandel::Vorandel(audioMasterCallback hostCallback)
   : IPlugVST(hostCallback, kNumParams, "2-2-2", 1, "CW Vorandel", "", "Corvane", kVersion, kUniqueId, kMakerId,
              kLatencySamples, false, false, false)
 {
-  // The restart fades are armed by their construction. The GPU-backed bitmaps' BGRA
-  // upload order is chosen here once the editor exists.
+  // The restart fades are armed by their construction. Memory pixels go up to the GPU
+  // bitmaps in BGRA order.
+  SetGLBlitBgra(1);
 
   FftProcessObj16::PrepareFft(); // process-wide tables, written once under the creation mutex
   mAnalyser = nullptr;
   mEngine = nullptr;
   SetupFft(kOverlapping, kOversampling);
   mGraphRate = GetSampleRate();
+
+  // The editor surface; its window is made only when the host opens the editor, so
+  // construction needs no display.
+  IGraphicsMac* gui = CreateEditorWindow(this, kEditorWidth, kEditorHeight, 0);
+  gui->SetBackgroundBitmap(100, "resources/img/background.png");
 
   mMainPadded.resize(2);
   mSideChainPadded.resize(2);
@@ -94,6 +113,7 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   // editor the plug-in defines it here, so hosts and presets always see seven.
   GetParam(kGraph)->DefineInt("Graph", 0, 0, 1, "", "");
 
+  AttachEditor(gui); // virtual: the wrapper also marks the effect record as having an editor
   StoreDefaultPresets("-", 1); // after "Graph": the preset holds all seven values
   AssignChannelLabels();
   ResetProcessing();

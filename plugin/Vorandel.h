@@ -12,6 +12,7 @@
 
 class FftProcessObj16;
 class GraphControl10;
+class IGraphicsMac;
 class VorandelFftObj;
 class VuMeterControl;
 
@@ -105,3 +106,7 @@ private:
   ChannelBuffers mSideChainPadded;
   ChannelBuffers mEngineOut; // one per main channel, written to the connected host outputs
 };
+
+// The editor factory: the drawing surface for the plug-in at that size and frame rate (0
+// keeps the surface's default), given the bundle identifier by which it finds its resources.
+IGraphicsMac* CreateEditorWindow(Vorandel* plug, int width, int height, int framesPerSecond);

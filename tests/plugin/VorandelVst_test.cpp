@@ -49,7 +49,7 @@ std::string FourCC(int32_t v)
 TEST_F(VorandelVst, EffectRecord)
 {
   EXPECT_EQ(effect->magic, kEffectMagic);
-  EXPECT_EQ(effect->flags, 0x1010); // replacing and double replacing; no editor yet
+  EXPECT_EQ(effect->flags, 0x1011); // replacing, double replacing, has editor
   EXPECT_EQ(effect->numInputs, 4);
   EXPECT_EQ(effect->numOutputs, 2);
   EXPECT_EQ(effect->numParams, 7);
