@@ -43,6 +43,16 @@ public:
     throw std::bad_alloc();                                                                   \
   }                                                                                           \
   void* operator new[](std::size_t n) { return operator new(n); }                             \
+  /* the nothrow forms too: their blocks are freed by the deletes below */                    \
+  void* operator new(std::size_t n, const std::nothrow_t&) noexcept                           \
+  {                                                                                           \
+    if (testhost::AllocationCounter::Armed())                                                 \
+      ++testhost::AllocationCounter::Count();                                                 \
+    return std::malloc(n ? n : 1);                                                            \
+  }                                                                                           \
+  void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); } \
+  __attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); } \
+  __attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); } \
   /* not inlined: the compiler would otherwise pair its own new with our free */             \
   __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }          \
   __attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }        \
