@@ -680,6 +680,19 @@ int64_t VstHost::CallCount(int32_t opcode) const
   return opcode >= 0 && opcode < 64 ? mCounts[opcode] : 0;
 }
 
+void VstHost::TakeCalls(std::vector<HostCall>* out)
+{
+  std::lock_guard<std::mutex> lock(mCallsMutex);
+  out->insert(out->end(), mCalls.begin(), mCalls.end());
+  mCalls.clear(); // keeps the capacity
+}
+
+int64_t VstHost::DroppedCalls() const
+{
+  std::lock_guard<std::mutex> lock(mCallsMutex);
+  return mDroppedCalls;
+}
+
 void VstHost::ClearCalls()
 {
   std::lock_guard<std::mutex> lock(mCallsMutex);

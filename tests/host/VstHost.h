@@ -155,6 +155,12 @@ public:
   std::vector<HostCall> CallsOf(int32_t opcode) const;
   int64_t CallCount(int32_t opcode) const;
   void ClearCalls();
+  // Moves the recorded calls to the end of *out and empties the record, whose reserved room
+  // stays (recording still never allocates); the counts go on. Taking the calls after every
+  // block keeps all of them however long the run; what one block sends beyond the record's
+  // room is lost and counted in DroppedCalls.
+  void TakeCalls(std::vector<HostCall>* out);
+  int64_t DroppedCalls() const;
 
   static intptr_t HostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                                void* ptr, float opt);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -186,24 +187,36 @@ TEST(RenderTool, AutomationCsvHoldsWhatThePlugInSentInPlainUnits)
 {
   TempDir dir;
   WriteNoise(dir, "in.wav");
-  const RunResult r = RunHost({"render", VORANDEL_PROBE_PLUGIN, "--in", dir.Path("in.wav"), "--out",
-                               dir.Path("out.wav"), "--block", "441", "--set", "Gain=-6", "--automation",
-                               dir.Path("gain.csv")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::istringstream csv(ReadText(dir.Path("gain.csv")));
-  std::string line;
-  std::getline(csv, line);
-  EXPECT_EQ(line, "time_s,Gain_dB");
-  int rows = 0;
-  while (std::getline(csv, line))
+  // One point per block over the whole 1.5 s: 10 ms blocks, and 2-sample blocks, whose
+  // three host calls each add up to more than the host's record holds at once.
+  const struct
   {
-    double t = 0, v = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf", &t, &v), 2) << line;
-    EXPECT_NEAR(t, rows * 0.01, 1e-9);
-    EXPECT_NEAR(v, -6.0, 1e-4);
-    ++rows;
+    const char* block;
+    int rows;
+    double timeTolerance; // the CSV's six decimals
+  } cases[] = {{"441", 150, 1e-9}, {"2", 33075, 5e-7}};
+  for (const auto& c : cases)
+  {
+    const RunResult r = RunHost({"render", VORANDEL_PROBE_PLUGIN, "--in", dir.Path("in.wav"), "--out",
+                                 dir.Path("out.wav"), "--block", c.block, "--set", "Gain=-6", "--automation",
+                                 dir.Path("gain.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream csv(ReadText(dir.Path("gain.csv")));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "time_s,Gain_dB");
+    const double step = std::atof(c.block) / kRate;
+    int rows = 0;
+    while (std::getline(csv, line))
+    {
+      double t = 0, v = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf", &t, &v), 2) << line;
+      ASSERT_NEAR(t, rows * step, c.timeTolerance) << "block " << c.block;
+      ASSERT_NEAR(v, -6.0, 1e-4) << "block " << c.block;
+      ++rows;
+    }
+    EXPECT_EQ(rows, c.rows) << "one point per block of " << c.block << " samples";
   }
-  EXPECT_EQ(rows, 150) << "one point per block of 10 ms over 1.5 s";
 }
 
 TEST(RenderTool, RefusedInputGivesOneLineAndWritesNothing)

@@ -468,26 +468,46 @@ bool LoadState(testhost::VstHost& host, const std::string& path, std::string* er
   return true;
 }
 
-// The automation of one parameter the plug-in sent (audioMasterAutomate), as
-// "time_s,value" in the parameter's plain unit.
-bool WriteAutomation(testhost::VstHost& host, int index, const std::string& path, double rate, int* points,
+// The automation of one parameter the plug-in sends (audioMasterAutomate), taken from the
+// host's record after every block so that the record never fills up, however long the file.
+class AutomationLog
+{
+public:
+  explicit AutomationLog(int index) : mIndex(index) {}
+  void Collect(testhost::VstHost& host)
+  {
+    mScratch.clear();
+    host.TakeCalls(&mScratch);
+    if (mIndex < 0)
+      return;
+    for (const testhost::HostCall& c : mScratch)
+      if (c.opcode == audioMasterAutomate && c.index == mIndex)
+        mPoints.push_back(c);
+  }
+  int Index() const { return mIndex; }
+  const std::vector<testhost::HostCall>& Points() const { return mPoints; }
+
+private:
+  int mIndex;
+  std::vector<testhost::HostCall> mScratch, mPoints;
+};
+
+// The log as "time_s,value" in the parameter's plain unit.
+bool WriteAutomation(testhost::VstHost& host, const AutomationLog& log, const std::string& path, double rate,
                      std::string* error)
 {
+  const int index = log.Index();
   std::ostringstream s;
   s << "time_s," << host.ParamName(index) << "_" << (host.ParamLabel(index).empty() ? "value" : host.ParamLabel(index))
     << "\n";
-  *points = 0;
   char line[96];
-  for (const testhost::HostCall& c : host.CallsOf(audioMasterAutomate))
+  for (const testhost::HostCall& c : log.Points())
   {
-    if (c.index != index)
-      continue;
     double plain;
     if (!host.PlainOfNormalized(index, c.opt, &plain))
       plain = c.opt;
     std::snprintf(line, sizeof line, "%.6f,%.6f\n", double(c.samplePos) / rate, plain);
     s << line;
-    ++*points;
   }
   std::ofstream f(path, std::ios::binary);
   f << s.str();
@@ -526,7 +546,8 @@ struct Sources
 
 template <typename T>
 bool RenderBlocks(testhost::VstHost& host, Sources& src, AudioWriter& writer, int64_t* latency, bool compensate,
-                  LevelMeter& inMeter, LevelMeter& scMeter, LevelMeter& outMeter, std::string* error)
+                  LevelMeter& inMeter, LevelMeter& scMeter, LevelMeter& outMeter, AutomationLog& automation,
+                  std::string* error)
 {
   AEffect* e = host.Effect();
   const int block = host.MaxBlock();
@@ -570,6 +591,7 @@ bool RenderBlocks(testhost::VstHost& host, Sources& src, AudioWriter& writer, in
         std::fill(to, to + n, T(0));
     }
     RunBlock(host, n, static_cast<T*>(nullptr));
+    automation.Collect(host);
     // Some plug-ins settle their latency in the first blocks (and say so through
     // audioMasterIOChanged): follow it until the first output sample is kept.
     if (!written && e->initialDelay != *latency)
@@ -713,22 +735,25 @@ int RunRender(const std::vector<std::string>& args)
   inMeter.Setup(rate);
   scMeter.Setup(rate);
   outMeter.Setup(rate);
+  AutomationLog automation(gainIndex);
   const bool ok = o.useDouble ? RenderBlocks<double>(host, src, writer, &latency, o.compensateLatency, inMeter,
-                                                     scMeter, outMeter, &error)
+                                                     scMeter, outMeter, automation, &error)
                               : RenderBlocks<float>(host, src, writer, &latency, o.compensateLatency, inMeter,
-                                                    scMeter, outMeter, &error);
+                                                    scMeter, outMeter, automation, &error);
   if (!ok)
     return Fail(error);
   if (latency != reportedLatency)
     std::printf("%-12sthe plug-in reported %ld samples of latency while processing%s\n", "latency", long(latency),
                 o.compensateLatency ? " (compensated)" : "");
   host.Suspend();
+  automation.Collect(host);
   if (host.GuardFaults() > 0)
     return Fail("the plug-in wrote outside the buffers it was given (" + std::to_string(host.GuardFaults()) +
                 " guard values changed); output discarded");
 
-  int points = 0;
-  if (!o.automation.empty() && !WriteAutomation(host, gainIndex, o.automation, rate, &points, &error))
+  const int points = int(automation.Points().size());
+  const int64_t lostCalls = host.DroppedCalls(); // more in one block than the record holds
+  if (!o.automation.empty() && !WriteAutomation(host, automation, o.automation, rate, &error))
     return Fail(error);
   if (!o.saveState.empty() && !SaveState(host, o.saveState, &error))
     return Fail(error);
@@ -744,6 +769,9 @@ int RunRender(const std::vector<std::string>& args)
   if (!o.automation.empty())
     std::printf("%-12s%s: %d point%s of \"Gain\"%s\n", "automation", o.automation.c_str(), points,
                 points == 1 ? "" : "s", points ? "" : " (the plug-in sent none)");
+  if (!o.automation.empty() && lostCalls > 0)
+    std::printf("%-12s%ld calls of the plug-in came within single blocks beyond what the host keeps: lost\n",
+                "automation", long(lostCalls));
   if (!o.saveState.empty())
     std::printf("%-12s%s\n", "state", o.saveState.c_str());
   std::printf("%-12s%s: %ld frames, %d channel%s, %ld Hz\n", "wrote", o.out.c_str(), long(src.frames), outChannels,
