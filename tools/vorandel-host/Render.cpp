@@ -336,7 +336,7 @@ std::string IdText(int32_t id)
 //   vorandel-host state 1            vorandel-host chunk 1
 //   plugin 0x546D7A71 7              plugin 0x546D7A71 <bytes>
 //   0 0.5 Threshold                  <bytes>
-bool SaveState(testhost::VstHost& host, const std::string& path, std::string* error)
+bool StateText(testhost::VstHost& host, const std::string& path, std::string* text, std::string* error)
 {
   AEffect* e = host.Effect();
   std::ostringstream s;
@@ -362,26 +362,51 @@ bool SaveState(testhost::VstHost& host, const std::string& path, std::string* er
       s << line << host.ParamName(i) << "\n";
     }
   }
-  const std::string temp = path + ".partial-" + std::to_string(long(getpid()));
+  *text = s.str();
+  return true;
+}
+
+// A file written beside its name and put in place only by Commit, so that a render that
+// fails later leaves nothing behind (an uncommitted one is removed).
+class PendingFile
+{
+public:
+  ~PendingFile()
   {
-    std::ofstream f(temp, std::ios::binary);
-    f << s.str();
+    if (!mTemp.empty())
+      std::remove(mTemp.c_str());
+  }
+  bool Write(const std::string& path, const std::string& text, std::string* error)
+  {
+    mPath = path;
+    mTemp = path + ".partial-" + std::to_string(long(getpid()));
+    std::ofstream f(mTemp, std::ios::binary);
+    f << text;
     f.flush();
     if (!f)
     {
-      std::remove(temp.c_str());
       *error = "cannot write " + path + ": " + std::strerror(errno);
       return false;
     }
+    return true;
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0)
+  // True also when nothing was written.
+  bool Commit(std::string* error)
   {
-    std::remove(temp.c_str());
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+    if (mTemp.empty())
+      return true;
+    if (std::rename(mTemp.c_str(), mPath.c_str()) != 0)
+    {
+      *error = "cannot write " + mPath + ": " + std::strerror(errno);
+      return false;
+    }
+    mTemp.clear();
+    return true;
   }
-  return true;
-}
+
+private:
+  std::string mPath, mTemp;
+};
 
 bool LoadState(testhost::VstHost& host, const std::string& path, std::string* error)
 {
@@ -493,8 +518,7 @@ private:
 };
 
 // The log as "time_s,value" in the parameter's plain unit.
-bool WriteAutomation(testhost::VstHost& host, const AutomationLog& log, const std::string& path, double rate,
-                     std::string* error)
+std::string AutomationText(testhost::VstHost& host, const AutomationLog& log, double rate)
 {
   const int index = log.Index();
   std::ostringstream s;
@@ -509,15 +533,7 @@ bool WriteAutomation(testhost::VstHost& host, const AutomationLog& log, const st
     std::snprintf(line, sizeof line, "%.6f,%.6f\n", double(c.samplePos) / rate, plain);
     s << line;
   }
-  std::ofstream f(path, std::ios::binary);
-  f << s.str();
-  f.flush();
-  if (!f)
-  {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return s.str();
 }
 
 // Host buffers by precision.
@@ -753,12 +769,16 @@ int RunRender(const std::vector<std::string>& args)
 
   const int points = int(automation.Points().size());
   const int64_t lostCalls = host.DroppedCalls(); // more in one block than the record holds
-  if (!o.automation.empty() && !WriteAutomation(host, automation, o.automation, rate, &error))
+  // Every file is complete beside its name before any is put in place.
+  PendingFile automationFile, stateFile;
+  if (!o.automation.empty() && !automationFile.Write(o.automation, AutomationText(host, automation, rate), &error))
     return Fail(error);
-  if (!o.saveState.empty() && !SaveState(host, o.saveState, &error))
+  std::string stateText;
+  if (!o.saveState.empty() &&
+      (!StateText(host, o.saveState, &stateText, &error) || !stateFile.Write(o.saveState, stateText, &error)))
     return Fail(error);
   host.Unload();
-  if (!writer.Finish(&error))
+  if (!writer.Finish(&error) || !automationFile.Commit(&error) || !stateFile.Commit(&error))
     return Fail(error);
 
   std::printf("%-12sRMS           400 ms range after the first second\n", "levels");
