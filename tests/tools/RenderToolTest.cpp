@@ -14,10 +14,6 @@ using namespace tooltest;
 namespace
 {
 
-#define SKIP_WITHOUT(path)                                                                           \
-  if (!FileExists(path))                                                                             \
-  GTEST_SKIP() << path << " is not installed"
-
 constexpr int kRate = 44100;
 
 // A 1.5 s stereo noise file (different noise left and right) in dir.
@@ -39,14 +35,6 @@ double MaxDiff(const std::vector<double>& y, const std::vector<double>& x, doubl
     m = std::max(m, std::fabs(y[size_t(i)] - want));
   }
   return m;
-}
-
-std::string ReadText(const std::string& path)
-{
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 } // namespace

@@ -35,6 +35,14 @@ bool FileExists(const std::string& path)
   return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string ReadText(const std::string& path)
+{
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 bool WriteWav(const std::string& path, const Audio& audio, bool float32)
 {
   SF_INFO info = {};
@@ -130,14 +138,6 @@ std::string Quote(const std::string& s)
     q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
-
-std::string Slurp(const std::string& path)
-{
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 } // namespace
 
 RunResult RunHost(const std::vector<std::string>& args, bool thirdPartyLeaks)
@@ -151,8 +151,8 @@ RunResult RunHost(const std::vector<std::string>& args, bool thirdPartyLeaks)
   RunResult r;
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = Slurp(scratch.Path("stdout"));
-  r.err = Slurp(scratch.Path("stderr"));
+  r.out = ReadText(scratch.Path("stdout"));
+  r.err = ReadText(scratch.Path("stderr"));
   return r;
 }
 

@@ -17,6 +17,12 @@ inline const char* kScCompPlugin = "/usr/lib/vst/lsp-plugins/sc-compressor-stere
 inline const char* kOurPlugin = VORANDEL_PLUGIN_PATH;
 
 bool FileExists(const std::string& path);
+// The whole file as text ("" when it cannot be read).
+std::string ReadText(const std::string& path);
+
+#define SKIP_WITHOUT(path)                                                                           \
+  if (!::tooltest::FileExists(path))                                                                 \
+  GTEST_SKIP() << path << " is not installed"
 
 struct Audio
 {

@@ -37,10 +37,6 @@ const ProbeState* ProbeRecord()
   return s;
 }
 
-#define SKIP_WITHOUT(path)                                                                           \
-  if (!FileExists(path))                                                                             \
-  GTEST_SKIP() << path << " is not installed"
-
 } // namespace
 
 TEST(GuardedChannels, ReportsWritesOnEitherSideOfTheDataOnce)
