@@ -20,9 +20,9 @@ namespace
 {
 char gFolder[DebugFiles::kPathSize] = VORANDEL_DEBUG_FOLDER;
 
-// fopen with O_NOFOLLOW and O_CLOEXEC: a symbolic link planted at the file's place is
-// not followed.
-FILE* OpenNoFollow(const char* path, const char* mode)
+// fopen with O_NOFOLLOW and O_CLOEXEC, relative to the folder dir (AT_FDCWD: path as it
+// is): a symbolic link planted at the file's place is not followed.
+FILE* OpenNoFollowAt(int dir, const char* path, const char* mode)
 {
   if (!path || !mode) return nullptr;
   int flags;
@@ -34,11 +34,29 @@ FILE* OpenNoFollow(const char* path, const char* mode)
   case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
   default: return nullptr;
   }
-  const int fd = ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::openat(dir, path, flags | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   FILE* f = ::fdopen(fd, mode);
   if (!f) ::close(fd);
   return f;
+}
+
+FILE* OpenNoFollow(const char* path, const char* mode) { return OpenNoFollowAt(AT_FDCWD, path, mode); }
+
+// The debug folder itself, not followed when it is a symbolic link and refused unless it
+// belongs to this process's user: the default lies in /tmp, where anybody could have put a
+// link or a folder of their own at its name before us. -1 when refused.
+int OpenFolder()
+{
+  const int dir = ::open(gFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return -1;
+  struct stat info;
+  if (::fstat(dir, &info) != 0 || info.st_uid != ::geteuid())
+  {
+    ::close(dir);
+    return -1;
+  }
+  return dir;
 }
 
 bool NameIsSafe(const char* name)
@@ -68,7 +86,8 @@ const char* DebugFiles::Folder() { return gFolder; }
 
 bool DebugFiles::SetFolder(const char* folder)
 {
-  if (!folder || std::strlen(folder) >= sizeof(gFolder)) return false;
+  // An empty folder would put the dumps at the root of the file system.
+  if (!folder || folder[0] == '\0' || std::strlen(folder) >= sizeof(gFolder)) return false;
   std::strcpy(gFolder, folder);
   return true;
 }
@@ -77,7 +96,7 @@ bool DebugFiles::ComposePath(char* out, int size, const char* name)
 {
   if (!out || size <= 0) return false;
   out[0] = '\0';
-  if (!NameIsSafe(name)) return false;
+  if (!NameIsSafe(name) || gFolder[0] == '\0') return false;
   const int written = std::snprintf(out, size_t(size), "%s/%s", gFolder, name);
   if (written < 0 || written >= size)
   {
@@ -89,9 +108,15 @@ bool DebugFiles::ComposePath(char* out, int size, const char* name)
 
 FILE* DebugFiles::Open(const char* name, const char* mode)
 {
+  // The composed path is only checked for its length: the file is opened by its name
+  // inside the folder, so nothing between the check and the open can redirect it.
   char path[kPathSize];
   if (!ComposePath(path, kPathSize, name)) return nullptr;
-  return OpenNoFollow(path, mode);
+  const int dir = OpenFolder();
+  if (dir < 0) return nullptr;
+  FILE* f = OpenNoFollowAt(dir, name, mode);
+  ::close(dir);
+  return f;
 }
 
 void DebugFiles::AppendLine(const char* name, const char* text)

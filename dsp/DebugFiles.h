@@ -5,9 +5,10 @@
 // Nothing in normal operation reaches these. The debug folder is a setting (default
 // VORANDEL_DEBUG_FOLDER, "/tmp/cw-vorandel-debug" unless the build says otherwise); a file
 // name given to a dump is refused when it is empty, holds a '/' or "..", or would make a
-// path of 512 bytes or more, so a dump never lands outside that folder. Files are opened
-// without following a symbolic link at their last component. A file that cannot be opened
-// makes an operation write nothing and report nothing. Not for the audio thread.
+// path of 512 bytes or more, so a dump never lands outside that folder. Neither the folder
+// nor a file in it is followed when it is a symbolic link, and a folder that belongs to
+// another user is refused (the default lies in /tmp). A file that cannot be opened makes
+// an operation write nothing and report nothing. Not for the audio thread.
 #pragma once
 
 #include "dsp/DspTypes.h"
@@ -24,7 +25,8 @@ public:
   static constexpr int kPathSize = 512;
 
   // The debug folder; SetFolder changes it for the process (development and tests; not
-  // synchronised, call it before any dump). A folder of kPathSize bytes or more is refused.
+  // synchronised, call it before any dump). An empty folder, or one of kPathSize bytes or
+  // more, is refused.
   static const char* Folder();
   static bool SetFolder(const char* folder);
 

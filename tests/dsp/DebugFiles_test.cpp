@@ -99,6 +99,38 @@ TEST_F(DebugFilesTest, NamesThatWouldLeaveTheFolderAreRefused)
   o >> kept;
   EXPECT_EQ(kept, "keep");
   fs::remove(outside);
+
+  // Nor is a link planted at the folder's own place (the default folder lies in /tmp):
+  // dumps into it used to land wherever it pointed.
+  const std::string elsewhere = dir + "/elsewhere";
+  const std::string folderLink = dir + "/folder-link";
+  ASSERT_TRUE(fs::create_directory(elsewhere));
+  ASSERT_EQ(symlink(elsewhere.c_str(), folderLink.c_str()), 0);
+  ASSERT_TRUE(DebugFiles::SetFolder(folderLink.c_str()));
+  DebugFiles::WriteValue("dump", 1);
+  DebugFiles::AppendLine("dump", "x");
+  const double pixel = 1;
+  PortablePixmap::WriteText("dump.ppm", &pixel, 1, 1, 1, false, 1.0);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+
+  // An empty folder would put the dumps at the root.
+  EXPECT_FALSE(DebugFiles::SetFolder(""));
+  EXPECT_EQ(std::string(DebugFiles::Folder()), folderLink);
+  ASSERT_TRUE(DebugFiles::SetFolder(dir.c_str()));
+}
+
+TEST_F(DebugFilesTest, FolderOfAnotherUserIsRefused)
+{
+  const std::string theirs = dir + "/theirs";
+  ASSERT_TRUE(fs::create_directory(theirs));
+  fs::permissions(theirs, fs::perms::all);
+  if (chown(theirs.c_str(), geteuid() + 1, getegid()) != 0) GTEST_SKIP() << "cannot hand a folder to another user";
+  ASSERT_TRUE(DebugFiles::SetFolder(theirs.c_str()));
+  DebugFiles::WriteValue("dump", 1);
+  EXPECT_TRUE(fs::is_empty(theirs));
+  ASSERT_TRUE(DebugFiles::SetFolder(dir.c_str()));
+  DebugFiles::WriteValue("dump", 1);
+  EXPECT_EQ(Read("dump"), "1 ");
 }
 
 TEST_F(DebugFilesTest, TextDumps)
