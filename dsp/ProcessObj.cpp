@@ -9,7 +9,8 @@ void ProcessObj::Setup(int bufferSize_, int overlapping_, int oversampling_, dou
   if (bufferSize_ > 0) bufferSize = bufferSize_;
   if (overlapping_ > 0) overlapping = overlapping_;
   if (oversampling_ > 0) oversampling = oversampling_;
-  if (sampleRate_ > 0) sampleRate = int(sampleRate_);
+  // A rate beyond the int range (or infinite) is no rate: converting it would be undefined.
+  if (sampleRate_ > 0 && sampleRate_ < 2147483648.0) sampleRate = int(sampleRate_);
   Restart();
 }
 

@@ -21,8 +21,9 @@ public:
   explicit ProcessObj(int bufferSize);
   virtual ~ProcessObj();
 
-  // Called by every restart of the channel. Stores each value only when it is above 0,
-  // the sample rate truncated to whole hertz; then Restart.
+  // Called by every restart of the channel. Stores each value only when it is above 0
+  // (the sample rate also only when it fits an int), the sample rate truncated to whole
+  // hertz; then Restart.
   virtual void Setup(int bufferSize, int overlapping, int oversampling, double sampleRate);
   virtual void Restart();
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using testbuf::Buf;
 using testbuf::Vec;
@@ -77,6 +78,12 @@ TEST(FifoDecimatorTest, ProcessObjSetupAndTrackers)
   EXPECT_EQ(obj.FrameSize(), 2048);
   EXPECT_EQ(obj.Overlapping(), 4);
   EXPECT_EQ(obj.Rate(), 44100);
+  // Rates no int holds are no rates: they came out as INT_MIN.
+  for (double rate : {1e12, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+  {
+    obj.Setup(0, 0, 0, rate);
+    EXPECT_EQ(obj.Rate(), 44100) << rate;
+  }
   WDL_TypedBuf<double> in, out;
   obj.GetTrackedInput(&in);
   obj.GetTrackedOutput(&out);
