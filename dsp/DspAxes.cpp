@@ -21,6 +21,16 @@ inline void InterpolateAt(double* out, int i, const double* in, int n, double p)
   out[i] = (1.0 - f) * in[k] + f * in[k + 1];
 }
 
+// The input of a warp that may also be its output: the warps read the input while they
+// write, so a call with out == in reads a per-thread copy. Null when the copy failed.
+const WDL_TypedBuf<double>* WarpSource(const WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in)
+{
+  if (&out != &in) return &in;
+  static thread_local WDL_TypedBuf<double> copy;
+  copy.Set(in.Get(), in.GetSize());
+  return (copy.GetSize() == in.GetSize()) ? &copy : nullptr;
+}
+
 // A mel or log10 bin estimate e limited to 0 .. half - 1, half above that.
 inline double LimitBin(double e, int half)
 {
@@ -82,8 +92,11 @@ int RoundUpPowerOfTwo(int n)
   return p;
 }
 
-void WarpToLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double hzPerBin)
+void WarpToLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin)
 {
+  const WDL_TypedBuf<double>* src = WarpSource(out, input);
+  if (!src) return;
+  const WDL_TypedBuf<double>& in = *src;
   const int n = in.GetSize();
   ResizeZeroPadded(out, n);
   if (out.GetSize() != n) return;
@@ -93,8 +106,11 @@ void WarpToLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, 
   for (int i = 0; i < n; i++) InterpolateAt(out.Get(), i, in.Get(), n, n * std::pow(10.0, i * lt / n) / top);
 }
 
-void UnwarpLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double hzPerBin)
+void UnwarpLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin)
 {
+  const WDL_TypedBuf<double>* src = WarpSource(out, input);
+  if (!src) return;
+  const WDL_TypedBuf<double>& in = *src;
   const int n = in.GetSize();
   ResizeZeroPadded(out, n);
   if (out.GetSize() != n) return;
@@ -162,10 +178,12 @@ double HzToMel(double f) { return 2595.0 * std::log10(1.0 + f / 700.0); }
 
 double MelToHz(double m) { return (std::pow(10.0, m / 2595.0) - 1.0) * 700.0; }
 
-void WarpToMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double hzPerBin, double fill)
+void WarpToMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin, double fill)
 {
+  const WDL_TypedBuf<double>* src = WarpSource(out, input);
+  if (!src) return;
+  const WDL_TypedBuf<double>& in = *src;
   const int n = in.GetSize();
-  if (&out == &in) return; // the warp reads the input while it writes
   ResizeAndFill(out, n, fill);
   if (out.GetSize() != n) return;
   const double top = (n - 1) * hzPerBin;
@@ -174,10 +192,12 @@ void WarpToMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double
   for (int i = 0; i < n; i++) InterpolateAt(out.Get(), i, in.Get(), n, n * MelToHz(i * mt / n) / top);
 }
 
-void UnwarpFromMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double hzPerBin, double fill)
+void UnwarpFromMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin, double fill)
 {
+  const WDL_TypedBuf<double>* src = WarpSource(out, input);
+  if (!src) return;
+  const WDL_TypedBuf<double>& in = *src;
   const int n = in.GetSize();
-  if (&out == &in) return;
   ResizeAndFill(out, n, fill);
   if (out.GetSize() != n) return;
   const double mt = HzToMel((n - 1) * hzPerBin);

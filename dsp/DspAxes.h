@@ -3,9 +3,9 @@
 //
 // Index k of a magnitude spectrum stands for k * hzPerBin. The warps keep the input's
 // count, read it by linear interpolation and leave an output entry as it was where the
-// interpolation would need a value outside the input. A size, rate or axis span that is 0
-// (or negative where a length is meant) never divides: the operation returns its neutral
-// value or does nothing, as noted.
+// interpolation would need a value outside the input; out may be the input itself. A
+// size, rate or axis span that is 0 (or negative where a length is meant) never divides:
+// the operation returns its neutral value or does nothing, as noted.
 #pragma once
 
 #include "platform/base/WDL_TypedBuf.h"

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 using testbuf::Buf;
 using testbuf::Vec;
@@ -132,4 +134,30 @@ TEST(DspAxesTest, MelScale)
   EXPECT_EQ(DspUtils::HzToMelBin(16, 1e9, 100), 8);
   EXPECT_NEAR(DspUtils::HzToMelPosition(16, 1600, 100), DspUtils::HzToMel(1600) / DspUtils::HzToMel(800), 1e-12);
   EXPECT_EQ(DspUtils::HzToMelPosition(1, 1600, 100), 0);
+}
+
+// Each warp into its own input gives what it gives into a fresh buffer: the log10 warps
+// read values they had already overwritten, the mel warps did nothing at all.
+TEST(DspAxesTest, WarpsIntoTheirOwnInput)
+{
+  using Warp = std::function<void(WDL_TypedBuf<double>&, const WDL_TypedBuf<double>&)>;
+  const struct
+  {
+    std::string what;
+    Warp warp;
+  } cases[] = {
+    {"log10", [](auto& o, auto& i) { DspUtils::WarpToLog10Axis(o, i, 100); }},
+    {"unwarp log10", [](auto& o, auto& i) { DspUtils::UnwarpLog10Axis(o, i, 100); }},
+    {"mel", [](auto& o, auto& i) { DspUtils::WarpToMel(o, i, 100, -7); }},
+    {"unwarp mel", [](auto& o, auto& i) { DspUtils::UnwarpFromMel(o, i, 100, -7); }},
+  };
+  const WDL_TypedBuf<double> ramp = Buf({0, 1, 2, 3, 4, 5, 6, 7});
+  for (const auto& c : cases)
+  {
+    WDL_TypedBuf<double> fresh;
+    c.warp(fresh, ramp);
+    WDL_TypedBuf<double> self = ramp;
+    c.warp(self, self);
+    EXPECT_EQ(Vec(self), Vec(fresh)) << c.what;
+  }
 }
