@@ -1,8 +1,9 @@
 /* A tiny VST 2.4 effect that exercises the host: it passes audio through scaled by its
    "Gain" parameter, reports "Gain" as automation (begin-edit, automate, end-edit) every
-   block, keeps the last transport it was told, and with "Overrun" set writes one sample
-   past each end of its output buffers. Built twice: as a plug-in, and with PROBE_BAD_MAGIC
-   as a module whose effect record carries the wrong magic. */
+   block, keeps the last transport it was told, names the host's product in its vendor
+   string, and with "Overrun" set writes one sample past each end of its output buffers.
+   Built twice: as a plug-in, and with PROBE_BAD_MAGIC as a module whose effect record
+   carries the wrong magic. */
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -51,13 +52,18 @@ static AEffect gEffect;
 static HostCb gHost;
 static float gParams[2];
 static int gStamp;
+static char gHostProduct[256];
 
 static intptr_t Dispatch(AEffect* e, int32_t op, int32_t index, intptr_t value, void* ptr, float opt)
 {
-  (void)e;
   switch (op)
   {
-  case 0: gProbeState.opened = ++gStamp; return 0;
+  case 0: /* effOpen: asks who the host is, as plug-ins identifying their host do */
+    gProbeState.opened = ++gStamp;
+    gHostProduct[0] = '\0';
+    gHost(e, 33, 0, 0, gHostProduct, 0.f); /* audioMasterGetProductString */
+    gHostProduct[sizeof gHostProduct - 1] = '\0';
+    return 0;
   case 1: gProbeState.closed = ++gStamp; return 0;
   case 10: gProbeState.sampleRateSet = ++gStamp; return 0;
   case 11: gProbeState.blockSizeSet = ++gStamp; return 0;
@@ -76,7 +82,9 @@ static intptr_t Dispatch(AEffect* e, int32_t op, int32_t index, intptr_t value, 
     if (ptr && index >= 0 && index < 2) strcpy((char*)ptr, index == 0 ? "Gain" : "Overrun");
     return 0;
   case 45: if (ptr) strcpy((char*)ptr, "Probe"); return ptr != 0;
-  case 47: if (ptr) strcpy((char*)ptr, "Vorandel tests"); return ptr != 0;
+  case 47: /* vendor, with the host's product it was opened under */
+    if (ptr) snprintf((char*)ptr, 64, "Vorandel tests%s%.40s", gHostProduct[0] ? " under " : "", gHostProduct);
+    return ptr != 0;
   case 58: return 2400;
   default: (void)opt; return 0; /* no effString2Parameter: the host maps through the display */
   }

@@ -207,6 +207,30 @@ TEST(RenderTool, AutomationCsvHoldsWhatThePlugInSentInPlainUnits)
   }
 }
 
+TEST(RenderTool, ProductNameIsWhatTheHostTellsThePlugIn)
+{
+  TempDir dir;
+  WriteNoise(dir, "in.wav");
+  // The probe names the product it was told at open in its vendor string.
+  const struct
+  {
+    std::vector<std::string> args;
+    const char* expected;
+  } cases[] = {
+    {{"info", VORANDEL_PROBE_PLUGIN, "--product", "REAPER64"}, "vendor       Vorandel tests under REAPER64"},
+    {{"info", VORANDEL_PROBE_PLUGIN}, "vendor       Vorandel tests under vorandel-host"},
+    {{"render", VORANDEL_PROBE_PLUGIN, "--in", dir.Path("in.wav"), "--out", dir.Path("out.wav"), "--product",
+      "Audition 3.0"},
+     "(Vorandel tests under Audition 3.0)"},
+  };
+  for (const auto& c : cases)
+  {
+    const RunResult r = RunHost(c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.expected << " in\n" << r.out;
+  }
+}
+
 TEST(RenderTool, RefusedInputGivesOneLineAndWritesNothing)
 {
   SKIP_WITHOUT(kEqPlugin);
@@ -237,6 +261,7 @@ TEST(RenderTool, RefusedInputGivesOneLineAndWritesNothing)
     {{"render", kEqPlugin, "--in", in, "--sidechain", in, "--out", out}, 1, "no side-chain input"},
     {{"render", kEqPlugin, "--in", in, "--out", out, "--rate", "48000"}, 1, "does not match"},
     {{"render", kEqPlugin, "--in", dir.Path("in48.wav"), "--out", out, "--rate", "44100"}, 1, "does not match"},
+    {{"render", kEqPlugin, "--in", in, "--sidechain", dir.Path("in48.wav"), "--out", out}, 1, "not resampled"},
     {{"render", kEqPlugin, "--in", in, "--out", out, "--double"}, 1, "cannot process double"},
     {{"render", kEqPlugin, "--in", in, "--out", out, "--state", dir.Path("bad-state.txt")}, 1, "is damaged"},
     {{"render", kEqPlugin, "--in", in, "--out", out, "--automation", dir.Path("g.csv")}, 1, "no parameter \"Gain\""},
