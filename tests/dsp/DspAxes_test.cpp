@@ -136,8 +136,9 @@ TEST(DspAxesTest, MelScale)
   EXPECT_EQ(DspUtils::HzToMelPosition(1, 1600, 100), 0);
 }
 
-// Each warp into its own input gives what it gives into a fresh buffer: the log10 warps
-// read values they had already overwritten, the mel warps did nothing at all.
+// Each warp into its own input gives what it gives into another buffer holding the same
+// values (entries it cannot interpolate keep them): the log10 warps read values they had
+// already overwritten, the mel warps did nothing at all.
 TEST(DspAxesTest, WarpsIntoTheirOwnInput)
 {
   using Warp = std::function<void(WDL_TypedBuf<double>&, const WDL_TypedBuf<double>&)>;
@@ -154,10 +155,10 @@ TEST(DspAxesTest, WarpsIntoTheirOwnInput)
   const WDL_TypedBuf<double> ramp = Buf({0, 1, 2, 3, 4, 5, 6, 7});
   for (const auto& c : cases)
   {
-    WDL_TypedBuf<double> fresh;
-    c.warp(fresh, ramp);
+    WDL_TypedBuf<double> other = ramp;
+    c.warp(other, ramp);
     WDL_TypedBuf<double> self = ramp;
     c.warp(self, self);
-    EXPECT_EQ(Vec(self), Vec(fresh)) << c.what;
+    EXPECT_EQ(Vec(self), Vec(other)) << c.what;
   }
 }
