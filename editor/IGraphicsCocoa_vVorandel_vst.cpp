@@ -3,6 +3,7 @@
 #include "editor/IControl.h"
 #include "editor/IGraphicsMac.h"
 #include "framework/IParam.h"
+#include "framework/IPlugBase.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,15 @@ void IGraphicsCocoa_vVorandel_vst::resetGL()
   // current then, so nothing is deleted anywhere): names kept past the context's end would
   // meet another context's objects at the next open.
   mGlx.MakeCurrentForRelease();
-  if (mGraphics) mGraphics->ReleaseGLResources();
+  if (mGraphics)
+  {
+    // Surface first, then the plug-in: the controls' ReleaseGL takes no lock of its own and
+    // must not overlap the audio thread's feeds into them.
+    WDL_MutexLock surface(&mGraphics->GetMutex());
+    IPlugBase* plug = mGraphics->GetPlug();
+    WDL_MutexLock plugin(plug ? &plug->GetMutex() : nullptr);
+    mGraphics->ReleaseGLResources();
+  }
   mGlx.RestoreHostContext();
 }
 

@@ -48,7 +48,7 @@ public:
   bool bindContext() { return mGlx.MakeCurrent(); }
   void unbindContext() { mGlx.RestoreHostContext(); }
   // Makes the context current (on a hidden window when the host's window is gone) and
-  // releases the surface's OpenGL objects.
+  // releases the surface's OpenGL objects, under the surface's mutex, then the plug-in's.
   void resetGL();
   void killTimer() { mTimer.Stop(); }
   // Shows the window inside the host's window (what adding the view as a subview is).

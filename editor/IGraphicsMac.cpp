@@ -164,6 +164,8 @@ bool IGraphicsMac::CheckOpenGLSupport()
 
 void* IGraphicsMac::OpenView(void* parentView)
 {
+  // Never beside a frame; the wrapper calls this without the plug-in mutex.
+  WDL_MutexLock lock(&mMutex);
   if (mView) return mView;
   CloseView();
   unsigned long parent = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parentView));
@@ -195,6 +197,8 @@ void* IGraphicsMac::OpenView(void* parentView)
 
 void IGraphicsMac::CloseView()
 {
+  // Never beside a frame; the wrapper calls this without the plug-in mutex.
+  WDL_MutexLock lock(&mMutex);
   if (!mView) return;
   IGraphicsCocoa_vVorandel_vst* view = mView;
   FinishTextEntry();

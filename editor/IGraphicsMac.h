@@ -6,9 +6,11 @@
 // and draws the controls' own GPU images over it.
 //
 // Threads: everything here runs on the host's GUI thread. OpenView and CloseView come
-// from effEditOpen/effEditClose (with the plug-in mutex held) and take no surface mutex;
-// OnHostIdle comes without the plug-in mutex and paints under the surface mutex, so the lock
-// order stays surface first, then plug-in.
+// from effEditOpen/effEditClose without the plug-in mutex (making a window and a context
+// takes longer than an audio block may wait) and run under the surface mutex; the OpenGL
+// objects are released with the plug-in mutex held as well, because the controls'
+// ReleaseGL takes no lock of its own. OnHostIdle comes without the plug-in mutex and paints
+// under the surface mutex. The lock order stays surface first, then plug-in.
 #pragma once
 
 #include "editor/IGraphics.h"

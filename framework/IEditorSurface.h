@@ -20,6 +20,8 @@ public:
   virtual void ChangeSize(int width, int height) = 0;
 
   // The host's parent view (an X11 window id on Linux); returns the created view or null.
+  // effEditOpen and effEditClose call these without the plug-in mutex, so the lock order
+  // stays the surface's mutex first, then the plug-in's.
   virtual void* OpenView(void* parentView) = 0;
   virtual void CloseView() = 0;
 

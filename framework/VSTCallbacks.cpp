@@ -1,6 +1,6 @@
 // The callbacks of the effect record: the dispatcher, the three process callbacks and
-// parameter get/set. Every one holds the plug-in mutex for its whole call (idle calls
-// excepted) and lets no exception reach the host.
+// parameter get/set. Every one holds the plug-in mutex for its whole call (idle calls and
+// the editor's open and close excepted) and lets no exception reach the host.
 #include "framework/IParam.h"
 #include "framework/IPlugVST.h"
 #include "framework/MidiMessages.h"
@@ -101,6 +101,16 @@ intptr_t VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t 
       plug->IdleTick();
       if (IEditorSurface* gui = plug->GetGUI()) gui->OnHostIdle();
       return 0;
+    }
+
+    if (opcode == effEditOpen || opcode == effEditClose)
+    {
+      // Without the plug-in mutex: making or destroying the editor's window and OpenGL
+      // context takes tens of milliseconds that no audio block may wait for. The surface
+      // takes its own mutex first and the plug-in's only where it needs it; the plug-in's
+      // open and close hooks run locked.
+      TraceEvent("VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, VstOpcodeName(opcode), index, int(value));
+      return plug->Dispatch(opcode, index, value, ptr, opt);
     }
 
     PluginLock lock(plug->GetMutex());
@@ -215,6 +225,7 @@ intptr_t IPlugVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, void*
       {
         if (gui->OpenView(ptr))
         {
+          WDL_MutexLock lock(&GetMutex());
           EditorOpened();
           return 1;
         }
@@ -224,7 +235,10 @@ intptr_t IPlugVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, void*
     case effEditClose:
       if (IEditorSurface* gui = GetGUI())
       {
-        EditorClosing();
+        {
+          WDL_MutexLock lock(&GetMutex());
+          EditorClosing();
+        }
         gui->CloseView();
         return 1;
       }

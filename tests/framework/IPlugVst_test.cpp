@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -100,6 +101,7 @@ struct PlugLog
   int closed = 0;
   std::vector<std::string> events;
   bool throwInHandler = false;
+  std::function<void()> inView; // runs inside the editor's OpenView and CloseView
 };
 
 class TestPlug;
@@ -122,9 +124,14 @@ public:
   void* OpenView(void* parent) override
   {
     ++mLog->opened;
+    if (mLog->inView) mLog->inView();
     return mCanOpen ? parent : nullptr;
   }
-  void CloseView() override { ++mLog->closed; }
+  void CloseView() override
+  {
+    ++mLog->closed;
+    if (mLog->inView) mLog->inView();
+  }
   void OnHostIdle() override { ++mLog->editorIdles; }
 
 private:
@@ -371,6 +378,22 @@ TEST_F(Wrapper, IdleCallsRunWithoutThePluginMutex)
   EXPECT_TRUE(done) << "an idle call waited for the plug-in mutex";
   EXPECT_EQ(log.idleTicks, 2);
   EXPECT_EQ(log.editorIdles, 2);
+}
+
+TEST_F(Wrapper, EditorOpenAndCloseRunWithoutThePluginMutex)
+{
+  Make();
+  AttachEditor();
+  // The editor's window and OpenGL context are made and destroyed in there: an audio block
+  // must not wait for that, and the surface takes its own mutex before the plug-in's.
+  std::vector<bool> free;
+  log.inView = [&] { free.push_back(MutexIsFree()); };
+  EXPECT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(0x1234)), 1);
+  EXPECT_EQ(Dispatch(effEditClose), 1);
+  log.inView = nullptr;
+  ASSERT_EQ(free.size(), 2u);
+  EXPECT_TRUE(free[0]) << "effEditOpen held the plug-in mutex while the view was made";
+  EXPECT_TRUE(free[1]) << "effEditClose held the plug-in mutex while the view was closed";
 }
 
 TEST_F(Wrapper, CloseReleasesTheMutexBeforeDeleting)
