@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DspUtils
 {
@@ -29,6 +30,27 @@ const WDL_TypedBuf<double>* WarpSource(const WDL_TypedBuf<double>& out, const WD
   static thread_local WDL_TypedBuf<double> copy;
   copy.Set(in.Get(), in.GetSize());
   return (copy.GetSize() == in.GetSize()) ? &copy : nullptr;
+}
+
+// A position that writes nothing.
+const double kNoPosition = std::numeric_limits<double>::quiet_NaN();
+
+// The frame of the axis warps: out sized to the input's count n (zero padded, or filled
+// with *fill when given); nothing more when the axis up to top = (n - 1) hzPerBin has no
+// span; else out[i] := the input at position(i, n, top) wherever both neighbours exist.
+template <class Position>
+void WarpAxis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin, const double* fill,
+              Position position)
+{
+  const WDL_TypedBuf<double>* in = WarpSource(out, input);
+  if (!in) return;
+  const int n = in->GetSize();
+  if (fill) ResizeAndFill(out, n, *fill);
+  else ResizeZeroPadded(out, n);
+  if (out.GetSize() != n) return;
+  const double top = (n - 1) * hzPerBin;
+  if (n < 1 || top < 1e-15) return;
+  for (int i = 0; i < n; i++) InterpolateAt(out.Get(), i, in->Get(), n, position(i, n, top));
 }
 
 // A mel or log10 bin estimate e limited to 0 .. half - 1, half above that.
@@ -92,37 +114,21 @@ int RoundUpPowerOfTwo(int n)
   return p;
 }
 
-void WarpToLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin)
+void WarpToLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double hzPerBin)
 {
-  const WDL_TypedBuf<double>* src = WarpSource(out, input);
-  if (!src) return;
-  const WDL_TypedBuf<double>& in = *src;
-  const int n = in.GetSize();
-  ResizeZeroPadded(out, n);
-  if (out.GetSize() != n) return;
-  const double top = (n - 1) * hzPerBin;
-  if (n < 1 || top < 1e-15) return;
-  const double lt = std::log10(top);
-  for (int i = 0; i < n; i++) InterpolateAt(out.Get(), i, in.Get(), n, n * std::pow(10.0, i * lt / n) / top);
+  WarpAxis(out, in, hzPerBin, nullptr, [](int i, int n, double top) {
+    return n * std::pow(10.0, i * std::log10(top) / n) / top;
+  });
 }
 
-void UnwarpLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin)
+void UnwarpLog10Axis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double hzPerBin)
 {
-  const WDL_TypedBuf<double>* src = WarpSource(out, input);
-  if (!src) return;
-  const WDL_TypedBuf<double>& in = *src;
-  const int n = in.GetSize();
-  ResizeZeroPadded(out, n);
-  if (out.GetSize() != n) return;
-  const double top = (n - 1) * hzPerBin;
-  if (n < 1 || top < 1e-15) return;
-  const double lt = std::log10(top);
-  if (lt == 0.0) return; // a 1 Hz axis has no logarithmic span
-  for (int i = 0; i < n; i++)
-  {
+  WarpAxis(out, in, hzPerBin, nullptr, [hzPerBin](int i, int n, double top) {
+    const double lt = std::log10(top);
+    if (lt == 0.0) return kNoPosition; // a 1 Hz axis has no logarithmic span
     const double l = (i == 0) ? 0.0 : std::log10(i * hzPerBin);
-    InterpolateAt(out.Get(), i, in.Get(), n, n * l / lt);
-  }
+    return n * l / lt;
+  });
 }
 
 double Log10WarpedFrequency(int bin, int n, double hzPerBin)
@@ -178,31 +184,16 @@ double HzToMel(double f) { return 2595.0 * std::log10(1.0 + f / 700.0); }
 
 double MelToHz(double m) { return (std::pow(10.0, m / 2595.0) - 1.0) * 700.0; }
 
-void WarpToMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin, double fill)
+void WarpToMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double hzPerBin, double fill)
 {
-  const WDL_TypedBuf<double>* src = WarpSource(out, input);
-  if (!src) return;
-  const WDL_TypedBuf<double>& in = *src;
-  const int n = in.GetSize();
-  ResizeAndFill(out, n, fill);
-  if (out.GetSize() != n) return;
-  const double top = (n - 1) * hzPerBin;
-  if (n < 1 || top < 1e-15) return;
-  const double mt = HzToMel(top);
-  for (int i = 0; i < n; i++) InterpolateAt(out.Get(), i, in.Get(), n, n * MelToHz(i * mt / n) / top);
+  WarpAxis(out, in, hzPerBin, &fill, [](int i, int n, double top) { return n * MelToHz(i * HzToMel(top) / n) / top; });
 }
 
-void UnwarpFromMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& input, double hzPerBin, double fill)
+void UnwarpFromMel(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double hzPerBin, double fill)
 {
-  const WDL_TypedBuf<double>* src = WarpSource(out, input);
-  if (!src) return;
-  const WDL_TypedBuf<double>& in = *src;
-  const int n = in.GetSize();
-  ResizeAndFill(out, n, fill);
-  if (out.GetSize() != n) return;
-  const double mt = HzToMel((n - 1) * hzPerBin);
-  if (n < 1 || !(mt > 0.0)) return;
-  for (int i = 0; i < n; i++) InterpolateAt(out.Get(), i, in.Get(), n, n * HzToMel(i * hzPerBin) / mt);
+  WarpAxis(out, in, hzPerBin, &fill, [hzPerBin](int i, int n, double top) {
+    return n * HzToMel(i * hzPerBin) / HzToMel(top);
+  });
 }
 
 double MelBinToHz(int n, double bin, double hzPerBin)
