@@ -340,16 +340,13 @@ void PrependZeros(WDL_TypedBuf<double>& buffer, int n) { InsertZeros(buffer, 0, 
 void InsertZeros(WDL_TypedBuf<double>& buffer, int at, int n)
 {
   const int c = buffer.GetSize();
-  if (at < 0 || n <= 0 || (long long)c + n > kMaxElements) return;
   if (at > c)
   {
-    ResizeAndFill(buffer, c + n, 0.0);
+    // Beyond the count the buffer becomes count + n zeros.
+    if (n > 0 && (long long)c + n <= kMaxElements) ResizeAndFill(buffer, c + n, 0.0);
     return;
   }
-  if (!SizeTo(buffer, c + n)) return;
-  double* x = buffer.Get();
-  std::memmove(x + at + n, x + at, size_t(c - at) * sizeof(double));
-  for (int i = 0; i < n; i++) x[at + i] = 0.0;
+  InsertValues(buffer, at, n, 0.0);
 }
 
 void InsertValues(WDL_TypedBuf<double>& buffer, int index, int n, double value)
