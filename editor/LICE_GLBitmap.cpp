@@ -6,7 +6,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace
 {
@@ -413,7 +415,7 @@ intptr_t LICE_GLBitmap::GLScaledBlit(void* data)
   glEnable(GL_TEXTURE_RECTANGLE_ARB);
   GLuint srcTex = GLuint(src->HandleRequest(LICE_RequestTextureId, nullptr));
   GLuint temp = 0;
-  int s0, t0, s1, t1;
+  float s0, t0, s1, t1;
   if (srcTex)
   {
     if (!BindFramebuffer())
@@ -423,47 +425,60 @@ intptr_t LICE_GLBitmap::GLScaledBlit(void* data)
     }
     glEnable(GL_TEXTURE_RECTANGLE_ARB);
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, srcTex);
-    s0 = int(r->srcx);
-    t0 = int(r->srcy);
-    s1 = int(r->srcx + r->srcw);
-    t1 = int(r->srcy + r->srch);
+    s0 = float(int(r->srcx));
+    t0 = float(int(r->srcy));
+    s1 = float(int(r->srcx + r->srcw));
+    t1 = float(int(r->srcy + r->srch));
   }
   else
   {
+    // Only the source rectangle's pixels that lie in the source are uploaded: the kit's
+    // rectangle may reach past the bitmap, and the rectangle texture's edge clamping then
+    // repeats the edge pixels there, as the kit's own sampling does.
     const LICE_pixel* px = src->PixelData();
-    int w = int(r->srcw), h = int(r->srch);
-    int stride = src->RowStride();
+    const int sw = src->PixelWidth(), sh = src->PixelHeight(), stride = src->RowStride();
+    const double fx0 = std::floor(double(r->srcx)), fy0 = std::floor(double(r->srcy));
+    const int x0 = int(std::min<double>(sw, std::max(0.0, fx0)));
+    const int y0 = int(std::min<double>(sh, std::max(0.0, fy0)));
+    const int x1 = int(std::min<double>(sw, std::max(0.0, std::ceil(double(r->srcx) + r->srcw))));
+    const int y1 = int(std::min<double>(sh, std::max(0.0, std::ceil(double(r->srcy) + r->srch))));
+    if (!px || x0 >= x1 || y0 >= y1 || stride < sw)
+    {
+      glDisable(GL_TEXTURE_RECTANGLE_ARB);
+      return 0;
+    }
+    const int w = x1 - x0, h = y1 - y0;
     // The kit's own pixels are 0xAARRGGBB: upload them as the blit does, BGRA when set.
     GLenum format = GLBlitBgra() ? GL_BGRA : GL_RGBA;
     glGenTextures(1, &temp);
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, temp);
-    if (px && r->srcx == 0.0f && r->srcy == 0.0f && r->srcw == float(stride))
+    const LICE_pixel* first = px + size_t(y0) * size_t(stride) + size_t(x0);
+    if (x0 == 0 && w == stride)
     {
-      glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA, w, h, 0, format, GL_UNSIGNED_BYTE, px);
+      glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA, w, h, 0, format, GL_UNSIGNED_BYTE, first);
     }
     else
     {
       glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA, w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
-      int sx = int(r->srcx), sy = int(r->srcy);
-      for (int i = 0; px && float(i) < r->srch && sy + i < src->PixelHeight(); ++i)
+      for (int i = 0; i < h; ++i)
         glTexSubImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, 0, i, w, 1, format, GL_UNSIGNED_BYTE,
-                        px + size_t(sy + i) * size_t(stride) + size_t(sx));
+                        first + size_t(i) * size_t(stride));
     }
-    s0 = 0;
-    t0 = 0;
-    s1 = w;
-    t1 = h;
+    s0 = float(r->srcx - x0);
+    t0 = float(r->srcy - y0);
+    s1 = s0 + r->srcw;
+    t1 = t0 + r->srch;
   }
   RectTextureParams(GL_LINEAR);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // the texture is modulated by the current colour
   glBegin(GL_POLYGON);
-  glTexCoord2i(s0, t0);
+  glTexCoord2f(s0, t0);
   glVertex2i(r->dstx, r->dsty);
-  glTexCoord2i(s1, t0);
+  glTexCoord2f(s1, t0);
   glVertex2i(r->dstx + r->dstw, r->dsty);
-  glTexCoord2i(s1, t1);
+  glTexCoord2f(s1, t1);
   glVertex2i(r->dstx + r->dstw, r->dsty + r->dsth);
-  glTexCoord2i(s0, t1);
+  glTexCoord2f(s0, t1);
   glVertex2i(r->dstx, r->dsty + r->dsth);
   glEnd();
   if (temp) glDeleteTextures(1, &temp);

@@ -207,6 +207,33 @@ TEST_F(GLBitmapTest, BlitsFromKitBitmapsUploadAsBgra)
   EXPECT_EQ(RedFirst(0, 0, 0, 255), px[2]);
 }
 
+TEST_F(GLBitmapTest, ScaledBlitReadsOnlyThePixelsOfAMemorySource)
+{
+  // A 4 x 4 source stretched from a rectangle twice its height: below its last row there is
+  // nothing to upload, and the rows beyond repeat the edge's pixels, as the kit's own
+  // sampling does.
+  LICE_MemBitmap src(4, 4);
+  ClearBitmap(&src, LICE_RGBA(10, 20, 30, 255));
+  FillRectangle(&src, 0, 3, 4, 1, LICE_RGBA(1, 2, 3, 255), 1.0f, LICE_BLIT_MODE_COPY);
+  LICE_GL_MemBitmap bm(8, 8);
+  ClearBitmap(&bm, RedFirst(0, 0, 0, 255));
+  StretchBlitBitmap(&bm, &src, 0, 0, 8, 8, 0.0f, 0.0f, 4.0f, 8.0f, 1.0f, LICE_BLIT_MODE_COPY);
+  LICE_pixel* px = bm.PixelData();  // read back red-first
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; x += 7)
+      EXPECT_EQ(y < 3 ? RedFirst(10, 20, 30, 255) : RedFirst(1, 2, 3, 255), px[bm.RowStride() * y + x]) << x << "," << y;
+
+  // Starting left of and above the source: the first column and row repeat.
+  ClearBitmap(&bm, RedFirst(0, 0, 0, 255));
+  src.PixelData()[0] = LICE_RGBA(200, 0, 0, 255);
+  StretchBlitBitmap(&bm, &src, 0, 0, 8, 8, -2.0f, -2.0f, 8.0f, 8.0f, 1.0f, LICE_BLIT_MODE_COPY);
+  px = bm.PixelData();
+  EXPECT_EQ(RedFirst(200, 0, 0, 255), px[0]);
+  EXPECT_EQ(RedFirst(200, 0, 0, 255), px[bm.RowStride() * 2 + 2]);
+  EXPECT_EQ(RedFirst(10, 20, 30, 255), px[bm.RowStride() * 3 + 3]);
+  EXPECT_EQ(RedFirst(1, 2, 3, 255), px[bm.RowStride() * 7 + 7]);
+}
+
 TEST_F(GLBitmapTest, BlitFromAGpuSourceStaysOnTheGpu)
 {
   LICE_GL_MemBitmap src(4, 4);
