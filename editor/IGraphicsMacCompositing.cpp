@@ -8,6 +8,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 namespace
 {
 LICE_GL_SysBitmap* Composite(LICE_IBitmap* bm) { return static_cast<LICE_GL_SysBitmap*>(bm); }
@@ -140,7 +142,9 @@ void IGraphicsMac::DrawPixelsToWindow(LICE_IBitmap* bitmap, IRECT* rect)
   if (!bitmap || !rect || rect->B <= rect->T) return;
   const int bw = bitmap->PixelWidth(), bh = bitmap->PixelHeight();
   const LICE_pixel* px = bitmap->PixelData();
-  if (!px) return;
+  // Only columns the bitmap has: a row is read from its own pixels, never the next row's.
+  const int L = std::max(rect->L, 0), R = std::min(rect->R, bw);
+  if (!px || L >= R || bitmap->RowStride() < bw) return;
   glViewport(0, 0, bw, bh);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -148,7 +152,7 @@ void IGraphicsMac::DrawPixelsToWindow(LICE_IBitmap* bitmap, IRECT* rect)
   for (int y = rect->T; y < rect->B; ++y)
   {
     if (y < 0 || y >= bh) continue;
-    glRasterPos2i(rect->L, bh - 1 - y);
-    glDrawPixels(rect->R - rect->L, 1, GL_BGRA, GL_UNSIGNED_BYTE, px + size_t(y) * size_t(bitmap->RowStride()) + rect->L);
+    glRasterPos2i(L, bh - 1 - y);
+    glDrawPixels(R - L, 1, GL_BGRA, GL_UNSIGNED_BYTE, px + size_t(y) * size_t(bitmap->RowStride()) + size_t(L));
   }
 }

@@ -16,6 +16,7 @@
 #include "platform/window/GlxView.h"
 #include "platform/window/HostWindow.h"
 
+#include <GL/glew.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -416,6 +417,31 @@ TEST_F(MacViewTest, PaintingWithoutAViewLeavesOpenGLAlone)
   EXPECT_EQ(1, probe->draws);
   EXPECT_EQ(glBefore, LICE_GLBitmap::LiveGLObjectCount());
   EXPECT_EQ(LICE_RGBA(255, 0, 0, 255), g->GetDrawBitmap()->PixelData()[20 * g->GetDrawBitmap()->RowStride() + 20]);
+}
+
+TEST_F(MacViewTest, PixelsDrawnStraightToTheWindowStayInsideTheirRows)
+{
+  IGraphicsCocoa_vVorandel_vst* v = Open();
+  ASSERT_NE(nullptr, v);
+  ASSERT_TRUE(v->bindContext());
+  LICE_MemBitmap rows(4, 2);  // stride 4: row 1 follows row 0 in memory
+  FillRectangle(&rows, 0, 0, 4, 1, LICE_RGBA(255, 0, 0, 255), 1.0f, LICE_BLIT_MODE_COPY);
+  FillRectangle(&rows, 0, 1, 4, 1, LICE_RGBA(0, 0, 255, 255), 1.0f, LICE_BLIT_MODE_COPY);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glDrawBuffer(GL_BACK);
+  glReadBuffer(GL_BACK);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  IRECT wider(-3, 0, 9, 2);  // reaches past both sides of the bitmap
+  g->DrawPixelsToWindow(&rows, &wider);
+  uint32_t shown[2 * 10] = {};
+  glReadPixels(0, 0, 10, 2, GL_BGRA, GL_UNSIGNED_BYTE, shown);  // bottom row first: bitmap row 1
+  v->unbindContext();
+  for (int x = 0; x < 10; ++x)
+  {
+    EXPECT_EQ(x < 4 ? 0xFF0000FFu : 0xFF000000u, shown[x]) << "row 1, column " << x;
+    EXPECT_EQ(x < 4 ? 0xFFFF0000u : 0xFF000000u, shown[10 + x]) << "row 0, column " << x;
+  }
 }
 
 TEST_F(MacViewTest, TwoEditorsOpenAtOnceEachShowTheirOwn)
