@@ -1,5 +1,6 @@
 #include "platform/window/HostWindow.h"
 
+#include "platform/window/VisualChannels.h"
 #include "platform/window/XConnection.h"
 #include "platform/window/XErrorTrap.h"
 
@@ -131,25 +132,6 @@ unsigned long HostWindow::FirstChild()
   return first;
 }
 
-namespace
-{
-int Shift(unsigned long m)
-{
-  int s = 0;
-  if (!m) return 0;
-  while (!(m & 1)) { m >>= 1; ++s; }
-  return s;
-}
-
-uint32_t Channel(unsigned long px, unsigned long mask)
-{
-  if (!mask) return 0;
-  int s = Shift(mask);
-  unsigned long maxv = mask >> s;
-  return uint32_t((((px & mask) >> s) * 255 + maxv / 2) / maxv);
-}
-}
-
 bool HostWindow::Capture(unsigned long window, int x, int y, int w, int h, std::vector<uint32_t>* pixels)
 {
   if (!mDisplay || !window || w <= 0 || h <= 0) return false;
@@ -166,9 +148,9 @@ bool HostWindow::Capture(unsigned long window, int x, int y, int w, int h, std::
     for (int col = 0; col < w; ++col)
     {
       unsigned long px = XGetPixel(img, col, row);
-      (*pixels)[size_t(row) * size_t(w) + size_t(col)] = 0xFF000000u | Channel(px, img->red_mask) << 16 |
-                                                         Channel(px, img->green_mask) << 8 |
-                                                         Channel(px, img->blue_mask);
+      (*pixels)[size_t(row) * size_t(w) + size_t(col)] =
+          0xFF000000u | VisualChannelValue(px, img->red_mask) << 16 | VisualChannelValue(px, img->green_mask) << 8 |
+          VisualChannelValue(px, img->blue_mask);
     }
   XDestroyImage(img);
   return true;

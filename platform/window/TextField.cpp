@@ -1,5 +1,7 @@
 #include "platform/window/TextField.h"
 
+#include "platform/window/VisualChannels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -8,22 +10,6 @@
 
 namespace
 {
-int ShiftOf(unsigned long mask)
-{
-  int s = 0;
-  if (!mask) return 0;
-  while (!(mask & 1)) { mask >>= 1; ++s; }
-  return s;
-}
-
-unsigned long Scale(unsigned v8, unsigned long mask)
-{
-  if (!mask) return 0;
-  int s = ShiftOf(mask);
-  unsigned long maxv = mask >> s;
-  return ((unsigned long) (v8 * maxv + 127) / 255) << s;
-}
-
 XFontStruct* LoadFont(Display* d, const char* family, int px)
 {
   char pattern[256];
@@ -75,7 +61,8 @@ TextField::~TextField()
 
 unsigned long TextField::Pixel(unsigned rgb) const
 {
-  return Scale((rgb >> 16) & 0xFF, mMasks[0]) | Scale((rgb >> 8) & 0xFF, mMasks[1]) | Scale(rgb & 0xFF, mMasks[2]);
+  return VisualChannelBits((rgb >> 16) & 0xFF, mMasks[0]) | VisualChannelBits((rgb >> 8) & 0xFF, mMasks[1]) |
+         VisualChannelBits(rgb & 0xFF, mMasks[2]);
 }
 
 void TextField::Redraw()
