@@ -183,6 +183,18 @@ bool ClipRect(int64_t& x, int64_t& y, int64_t& w, int64_t& h, int bw, int bh)
   return w > 0 && h > 0;
 }
 
+// The destination columns i0..i1 and rows j0..j1 (exclusive ends, relative to dstx and
+// dsty) of a dstw x dsth rectangle that lie in the bitmap; false when none do.
+bool DestinationSpan(LICE_IBitmap* dest, int dstx, int dsty, int dstw, int dsth, int64_t& i0, int64_t& j0,
+                     int64_t& i1, int64_t& j1)
+{
+  i0 = std::max<int64_t>(0, -int64_t(dstx));
+  j0 = std::max<int64_t>(0, -int64_t(dsty));
+  i1 = std::min<int64_t>(dstw, int64_t(dest->PixelWidth()) - dstx);
+  j1 = std::min<int64_t>(dsth, int64_t(dest->PixelHeight()) - dsty);
+  return i0 < i1 && j0 < j1;
+}
+
 // The sampling of scaled and rotated blits. Pixels are read only from the domain
 // [x0, x1] x [y0, y1] (inclusive), which lies inside the source bitmap.
 struct Sampler
@@ -381,12 +393,8 @@ void StretchBlitBitmap(LICE_IBitmap* dest, LICE_IBitmap* src, int dstx, int dsty
   if (!(srcw > 0.0f) || !(srch > 0.0f) || !std::isfinite(srcx + srcy + srcw + srch)) return;
   const int wt = Weight(alpha);
   if (wt <= 0) return;
-  // Destination columns i0..i1 and rows j0..j1 (exclusive ends) inside the bitmap.
-  const int64_t i0 = std::max<int64_t>(0, -int64_t(dstx));
-  const int64_t j0 = std::max<int64_t>(0, -int64_t(dsty));
-  const int64_t i1 = std::min<int64_t>(dstw, int64_t(dest->PixelWidth()) - dstx);
-  const int64_t j1 = std::min<int64_t>(dsth, int64_t(dest->PixelHeight()) - dsty);
-  if (i0 >= i1 || j0 >= j1) return;
+  int64_t i0, j0, i1, j1;
+  if (!DestinationSpan(dest, dstx, dsty, dstw, dsth, i0, j0, i1, j1)) return;
   const double scaleX = double(srcw) / dstw, scaleY = double(srch) / dsth;
   {
     // The source rectangle must meet the source bitmap at all.
@@ -439,11 +447,8 @@ void RotateBlitBitmap(LICE_IBitmap* dest, LICE_IBitmap* src, int dstx, int dsty,
   if (!std::isfinite(srcx + srcy + srcw + srch + angle + rotxcent + rotycent)) return;
   const int wt = Weight(alpha);
   if (wt <= 0) return;
-  const int64_t i0 = std::max<int64_t>(0, -int64_t(dstx));
-  const int64_t j0 = std::max<int64_t>(0, -int64_t(dsty));
-  const int64_t i1 = std::min<int64_t>(dstw, int64_t(dest->PixelWidth()) - dstx);
-  const int64_t j1 = std::min<int64_t>(dsth, int64_t(dest->PixelHeight()) - dsty);
-  if (i0 >= i1 || j0 >= j1) return;
+  int64_t i0, j0, i1, j1;
+  if (!DestinationSpan(dest, dstx, dsty, dstw, dsth, i0, j0, i1, j1)) return;
 
   Sampler smp;
   Pixels d;
