@@ -34,6 +34,22 @@ void RectTextureParams(GLenum filter)
   glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MIN_FILTER, GLint(filter));
 }
 
+// One polygon over (x0, y0)..(x1, y1), its corners textured from (s0, t0)..(s1, t1) of the
+// bound texture in the same order.
+void TexturedPolygon(float s0, float t0, float s1, float t1, int x0, int y0, int x1, int y1)
+{
+  glBegin(GL_POLYGON);
+  glTexCoord2f(s0, t0);
+  glVertex2i(x0, y0);
+  glTexCoord2f(s1, t0);
+  glVertex2i(x1, y0);
+  glTexCoord2f(s1, t1);
+  glVertex2i(x1, y1);
+  glTexCoord2f(s0, t1);
+  glVertex2i(x0, y1);
+  glEnd();
+}
+
 // Rows stride pixels apart on both sides of a pixel transfer; put back afterwards so the
 // graph's renderer finds the defaults.
 struct RowLength
@@ -371,16 +387,8 @@ intptr_t LICE_GLBitmap::GLBlit(void* data)
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // the texture is modulated by the current colour
     glEnable(GL_TEXTURE_RECTANGLE_ARB);
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, srcTex);
-    glBegin(GL_POLYGON);
-    glTexCoord2i(r->srcx, r->srcy);
-    glVertex2i(r->dstx, r->dsty);
-    glTexCoord2i(r->srcx + r->w, r->srcy);
-    glVertex2i(r->dstx + r->w, r->dsty);
-    glTexCoord2i(r->srcx + r->w, r->srcy + r->h);
-    glVertex2i(r->dstx + r->w, r->dsty + r->h);
-    glTexCoord2i(r->srcx, r->srcy + r->h);
-    glVertex2i(r->dstx, r->dsty + r->h);
-    glEnd();
+    TexturedPolygon(float(r->srcx), float(r->srcy), float(r->srcx + r->w), float(r->srcy + r->h), r->dstx, r->dsty,
+                    r->dstx + r->w, r->dsty + r->h);
     glDisable(GL_TEXTURE_RECTANGLE_ARB);
     return 1;
   }
@@ -471,16 +479,7 @@ intptr_t LICE_GLBitmap::GLScaledBlit(void* data)
   }
   RectTextureParams(GL_LINEAR);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // the texture is modulated by the current colour
-  glBegin(GL_POLYGON);
-  glTexCoord2f(s0, t0);
-  glVertex2i(r->dstx, r->dsty);
-  glTexCoord2f(s1, t0);
-  glVertex2i(r->dstx + r->dstw, r->dsty);
-  glTexCoord2f(s1, t1);
-  glVertex2i(r->dstx + r->dstw, r->dsty + r->dsth);
-  glTexCoord2f(s0, t1);
-  glVertex2i(r->dstx, r->dsty + r->dsth);
-  glEnd();
+  TexturedPolygon(s0, t0, s1, t1, r->dstx, r->dsty, r->dstx + r->dstw, r->dsty + r->dsth);
   if (temp) glDeleteTextures(1, &temp);
   glDisable(GL_TEXTURE_RECTANGLE_ARB);
   return 1;
@@ -546,16 +545,8 @@ intptr_t LICE_GLBitmap::GLWindowBlit(void* data)
   glEnable(GL_TEXTURE_RECTANGLE_ARB);
   glBindTexture(GL_TEXTURE_RECTANGLE_ARB, mTexture);
   RectTextureParams(GL_NEAREST);
-  glBegin(GL_POLYGON);
-  glTexCoord2i(0, r->h);
-  glVertex2i(0, 0);
-  glTexCoord2i(r->w, r->h);
-  glVertex2i(r->w, 0);
-  glTexCoord2i(r->w, 0);
-  glVertex2i(r->w, r->h);
-  glTexCoord2i(0, 0);
-  glVertex2i(0, r->h);
-  glEnd();
+  // Flipped vertically: the window's first row is the image's last.
+  TexturedPolygon(0.0f, float(r->h), float(r->w), 0.0f, 0, 0, r->w, r->h);
   glDisable(GL_TEXTURE_RECTANGLE_ARB);
   return 1;
 }
