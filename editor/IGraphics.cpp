@@ -84,10 +84,12 @@ void KitBlend(const IChannelBlend* blend, int* mode, float* weight)
 
 // ---- process-wide caches -------------------------------------------------------------------
 
+// One entry owns what it holds.
 struct BitmapEntry
 {
   int id;
   LICE_IBitmap* bitmap;
+  ~BitmapEntry() { delete bitmap; }
 };
 
 struct FontEntry
@@ -97,47 +99,39 @@ struct FontEntry
   int style;
   char name[32];
   LICE_CachedFont* font;
+  ~FontEntry() { delete font; }
 };
 
-// Built on first use and emptied by its destructor when the bundle unloads (or the
-// process exits): the caches own what they hold.
-struct BitmapStore
+// A cache's entries under its own mutex. Built on first use and emptied by its destructor
+// when the bundle unloads (or the process exits): the caches own what they hold.
+template <typename Entry>
+struct CacheStore
 {
   WDL_Mutex mutex;
-  WDL_PtrList<BitmapEntry> entries;
+  WDL_PtrList<Entry> entries;
 
+  int Count()
+  {
+    WDL_MutexLock lock(&mutex);
+    return entries.GetSize();
+  }
   void Empty()
   {
     WDL_MutexLock lock(&mutex);
-    for (int i = 0; i < entries.GetSize(); ++i) delete entries.Get(i)->bitmap;
     entries.Empty(true);
   }
-  ~BitmapStore() { Empty(); }
+  ~CacheStore() { Empty(); }
 };
 
-struct FontStore
+CacheStore<BitmapEntry>& Bitmaps()
 {
-  WDL_Mutex mutex;
-  WDL_PtrList<FontEntry> entries;
-
-  void Empty()
-  {
-    WDL_MutexLock lock(&mutex);
-    for (int i = 0; i < entries.GetSize(); ++i) delete entries.Get(i)->font;
-    entries.Empty(true);
-  }
-  ~FontStore() { Empty(); }
-};
-
-BitmapStore& Bitmaps()
-{
-  static BitmapStore store;
+  static CacheStore<BitmapEntry> store;
   return store;
 }
 
-FontStore& Fonts()
+CacheStore<FontEntry>& Fonts()
 {
-  static FontStore store;
+  static CacheStore<FontEntry> store;
   return store;
 }
 
@@ -164,7 +158,7 @@ bool HasPngExtension(const char* name)
 
 LICE_IBitmap* BitmapCache::Find(int id)
 {
-  BitmapStore& s = Bitmaps();
+  CacheStore<BitmapEntry>& s = Bitmaps();
   WDL_MutexLock lock(&s.mutex);
   for (int i = 0; i < s.entries.GetSize(); ++i)
     if (s.entries.Get(i)->id == id) return s.entries.Get(i)->bitmap;
@@ -174,7 +168,7 @@ LICE_IBitmap* BitmapCache::Find(int id)
 void BitmapCache::Add(LICE_IBitmap* bitmap, int id)
 {
   if (!bitmap) return;
-  BitmapStore& s = Bitmaps();
+  CacheStore<BitmapEntry>& s = Bitmaps();
   WDL_MutexLock lock(&s.mutex);
   s.entries.Add(new BitmapEntry{id, bitmap});
 }
@@ -182,22 +176,19 @@ void BitmapCache::Add(LICE_IBitmap* bitmap, int id)
 void BitmapCache::Remove(LICE_IBitmap* bitmap)
 {
   if (!bitmap) return;
-  BitmapStore& s = Bitmaps();
+  CacheStore<BitmapEntry>& s = Bitmaps();
   WDL_MutexLock lock(&s.mutex);
   for (int i = 0; i < s.entries.GetSize(); ++i)
     if (s.entries.Get(i)->bitmap == bitmap)
     {
-      delete bitmap;
-      s.entries.Delete(i, true);
+      s.entries.Delete(i, true); // the entry deletes the bitmap
       return;
     }
 }
 
 int BitmapCache::Count()
 {
-  BitmapStore& s = Bitmaps();
-  WDL_MutexLock lock(&s.mutex);
-  return s.entries.GetSize();
+  return Bitmaps().Count();
 }
 
 void BitmapCache::Empty()
@@ -208,7 +199,7 @@ void BitmapCache::Empty()
 LICE_CachedFont* FontCache::Find(const IText* text)
 {
   if (!text) return nullptr;
-  FontStore& s = Fonts();
+  CacheStore<FontEntry>& s = Fonts();
   WDL_MutexLock lock(&s.mutex);
   for (int i = 0; i < s.entries.GetSize(); ++i)
   {
@@ -223,7 +214,7 @@ LICE_CachedFont* FontCache::Find(const IText* text)
 void FontCache::Add(const IText* text, LICE_CachedFont* font)
 {
   if (!text || !font) return;
-  FontStore& s = Fonts();
+  CacheStore<FontEntry>& s = Fonts();
   WDL_MutexLock lock(&s.mutex);
   auto* e = new FontEntry{text->size, text->orientation, text->style, {}, font};
   std::snprintf(e->name, sizeof(e->name), "%s", text->fontName);
@@ -232,9 +223,7 @@ void FontCache::Add(const IText* text, LICE_CachedFont* font)
 
 int FontCache::Count()
 {
-  FontStore& s = Fonts();
-  WDL_MutexLock lock(&s.mutex);
-  return s.entries.GetSize();
+  return Fonts().Count();
 }
 
 void FontCache::Empty()
