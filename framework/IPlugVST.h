@@ -62,7 +62,8 @@ private:
   VstTimeInfo* HostTimeInfoFor(intptr_t flags);
 
   // The dispatcher's body: called with the plug-in mutex held, for every opcode but
-  // effClose and the idle calls.
+  // effClose and the idle calls; effEditOpen and effEditClose come without it and lock it
+  // around the plug-in's hooks only.
   intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
   intptr_t GetChunk(int32_t index, void* ptr);
   intptr_t SetChunk(int32_t index, intptr_t size, const void* ptr);
