@@ -24,13 +24,15 @@ bool SizeTo(WDL_TypedBuf<double>& out, int n)
 }
 
 // Smallest k >= 0 with v + k 2pi >= b, for finite values (0 otherwise). Jumps straight to
-// the answer, so a huge gap never turns into a long loop.
+// the answer, so a huge gap never turns into a long loop. The jump is at most a step off,
+// and the correction is capped: where the values are so large that one step of 2pi, or one
+// of k, no longer changes a sum, an uncapped correction never ended.
 double StepsToReach(double v, double b)
 {
   if (!std::isfinite(v) || !std::isfinite(b) || v >= b) return 0.0;
   double k = std::ceil((b - v) / kTwoPi);
-  while (v + k * kTwoPi < b) k += 1.0;
-  while (k > 1.0 && v + (k - 1.0) * kTwoPi >= b) k -= 1.0;
+  for (int i = 0; i < 4 && v + k * kTwoPi < b; i++) k += 1.0;
+  for (int i = 0; i < 4 && k > 1.0 && v + (k - 1.0) * kTwoPi >= b; i++) k -= 1.0;
   return k;
 }
 

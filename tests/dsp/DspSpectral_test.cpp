@@ -120,6 +120,17 @@ TEST(DspSpectralTest, Wrapping)
   p = 0;
   DspUtils::RaisePhaseAbove(p, kInf); // used to step for ever
   EXPECT_EQ(p, 0);
+  // Gaps so large that one more step of 2pi changes nothing: the correction after the
+  // jump used to loop for ever.
+  for (double reference : {1e300, 1e30, 1e20})
+  {
+    p = 0;
+    DspUtils::RaisePhaseAbove(p, reference);
+    EXPECT_NEAR(p, reference, reference * 1e-15) << reference;
+  }
+  p = -1e30;
+  DspUtils::RaisePhaseAbove(p, 1e30 + 1e15);
+  EXPECT_NEAR(p, 1e30, 1e16);
 
   WDL_TypedBuf<double> b = Buf({-1, 0.5, 0.2});
   DspUtils::MakePhasesMonotonic(b);
@@ -139,6 +150,8 @@ TEST(DspSpectralTest, PhaseStepMaps)
   EXPECT_EQ(Vec(bins), (std::vector<int>{0, 3, 1, 0}));
   DspUtils::PhaseStepsToBins(Buf({0, kNaN, kInf, 1}), bins); // no NaN or infinity reaches an int
   EXPECT_EQ(Vec(bins), (std::vector<int>{0, 0, 0, 0}));
+  DspUtils::PhaseStepsToBins(Buf({0, -1e300, 0}), bins); // a step of -1e300 raised without end
+  EXPECT_EQ(bins.GetSize(), 3);
 
   WDL_TypedBuf<double> pos;
   DspUtils::PhaseStepsToPositions(Buf({0, kPi / 2, kPi / 2}), pos);
