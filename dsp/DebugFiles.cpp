@@ -19,6 +19,7 @@
 namespace
 {
 char gFolder[DebugFiles::kPathSize] = VORANDEL_DEBUG_FOLDER;
+static_assert(VORANDEL_DEBUG_FOLDER[0] == '/', "the debug folder is an absolute path");
 
 // fopen with O_NOFOLLOW and O_CLOEXEC, relative to the folder dir (AT_FDCWD: path as it
 // is): a symbolic link planted at the file's place is not followed.
@@ -86,8 +87,9 @@ const char* DebugFiles::Folder() { return gFolder; }
 
 bool DebugFiles::SetFolder(const char* folder)
 {
-  // An empty folder would put the dumps at the root of the file system.
-  if (!folder || folder[0] == '\0' || std::strlen(folder) >= sizeof(gFolder)) return false;
+  // Absolute only: a relative folder would follow the host's working directory (and an
+  // empty one would put the dumps at the root of the file system).
+  if (!folder || folder[0] != '/' || std::strlen(folder) >= sizeof(gFolder)) return false;
   std::strcpy(gFolder, folder);
   return true;
 }
@@ -96,7 +98,7 @@ bool DebugFiles::ComposePath(char* out, int size, const char* name)
 {
   if (!out || size <= 0) return false;
   out[0] = '\0';
-  if (!NameIsSafe(name) || gFolder[0] == '\0') return false;
+  if (!NameIsSafe(name)) return false;
   const int written = std::snprintf(out, size_t(size), "%s/%s", gFolder, name);
   if (written < 0 || written >= size)
   {

@@ -25,8 +25,8 @@ public:
   static constexpr int kPathSize = 512;
 
   // The debug folder; SetFolder changes it for the process (development and tests; not
-  // synchronised, call it before any dump). An empty folder, or one of kPathSize bytes or
-  // more, is refused.
+  // synchronised, call it before any dump). A folder that is not an absolute path, or one
+  // of kPathSize bytes or more, is refused.
   static const char* Folder();
   static bool SetFolder(const char* folder);
 

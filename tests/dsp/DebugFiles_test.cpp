@@ -113,8 +113,10 @@ TEST_F(DebugFilesTest, NamesThatWouldLeaveTheFolderAreRefused)
   PortablePixmap::WriteText("dump.ppm", &pixel, 1, 1, 1, false, 1.0);
   EXPECT_TRUE(fs::is_empty(elsewhere));
 
-  // An empty folder would put the dumps at the root.
+  // An empty folder would put the dumps at the root, a relative one in the host's working
+  // directory.
   EXPECT_FALSE(DebugFiles::SetFolder(""));
+  EXPECT_FALSE(DebugFiles::SetFolder("debug"));
   EXPECT_EQ(std::string(DebugFiles::Folder()), folderLink);
   ASSERT_TRUE(DebugFiles::SetFolder(dir.c_str()));
 }
