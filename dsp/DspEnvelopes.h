@@ -5,9 +5,11 @@
 //
 // A ramp over the normalised range [start, end] of n values with scale s is 0 before
 // s start, rises linearly to 1 at s end and stays 1. Output buffers come first except in
-// PeakEnvelope, LocalMaxima, LocalMinima and FirstDifference. Operations that work from a
-// copy use per-thread scratch, so they allocate only while it grows. A second operand
-// shorter than the first makes an operation do nothing.
+// the envelopes (PeakEnvelope, SignedSmoothEnvelope, SmoothedAbsEnvelope), LocalMaxima,
+// LocalMinima, FirstDifference and the crossfades into an array, which take the output
+// after their inputs. Operations that work from a copy use per-thread scratch, so they
+// allocate only while it grows. A second operand shorter than the first makes an
+// operation do nothing.
 #pragma once
 
 #include "dsp/DspTypes.h"
