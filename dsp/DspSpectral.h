@@ -3,9 +3,10 @@
 // advance between neighbouring bins.
 //
 // Phases are radians; atan2 results lie in (-pi, pi]. Output buffers come first except in
-// the phase-step maps, whose output comes last. Operands that hold fewer elements than an
-// operation walks make it do nothing. The phase-step operations that permute a copy use
-// per-thread scratch buffers, so they allocate only while those grow.
+// the phase-step maps and the two Cartesian conversions, whose outputs come last. Operands
+// that hold fewer elements than an operation walks make it do nothing. The phase-step
+// operations that permute a copy use per-thread scratch buffers, so they allocate only
+// while those grow.
 #pragma once
 
 #include "dsp/DspTypes.h"
