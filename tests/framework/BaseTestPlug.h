@@ -5,6 +5,7 @@
 #include "framework/IEditorSurface.h"
 #include "framework/IParam.h"
 #include "framework/IPlugBase.h"
+#include "framework/StateChunk.h"
 
 #include <string>
 #include <vector>
@@ -19,9 +20,9 @@ class BaseTestPlug : public IPlugBase
 {
 public:
   explicit BaseTestPlug(const char* channelIo = "2-2-2", int nParams = 7, int nPresets = 1,
-                        int apiKind = kApiVST2)
+                        int apiKind = kApiVST2, bool usesChunks = false)
     : IPlugBase(nParams, channelIo, nPresets, "CW Vorandel", "", "Corvane", 0x50102, FourCC("Tmzq"),
-                FourCC("CwVn"), 2048, false, false, false, apiKind)
+                FourCC("CwVn"), 2048, false, usesChunks, false, apiKind)
   {
   }
 
@@ -150,3 +151,26 @@ public:
   int sizeChanges = 0;
   int* deleted;
 };
+
+// What one preset slot holds, for comparing slots before and after a load.
+struct SlotSnapshot
+{
+  bool initialized;
+  std::string name;
+  std::vector<unsigned char> state;
+  bool operator==(const SlotSnapshot& o) const
+  {
+    return initialized == o.initialized && name == o.name && state == o.state;
+  }
+};
+
+inline std::vector<SlotSnapshot> Slots(const IPlugBase& plug)
+{
+  std::vector<SlotSnapshot> s;
+  for (int i = 0; i < plug.NPresets(); ++i)
+  {
+    const PresetSlot* p = plug.GetPreset(i);
+    s.push_back({p->mInitialized, p->mName, std::vector<unsigned char>(p->mChunk.Data(), p->mChunk.Data() + p->mChunk.Size())});
+  }
+  return s;
+}

@@ -24,85 +24,28 @@ using Bytes = std::vector<unsigned char>;
 
 const std::vector<double> kDefaults = {-120, 100, 0, 50, 0, 0, 0};
 
-// The plug-in's seven parameters in a base with the host side recorded; usesChunks picks
-// the "FPCh"/"FBCh" forms.
-class FilesPlug : public IPlugBase
+// The plug-in's seven parameters in the recording test base; usesChunks picks the
+// "FPCh"/"FBCh" forms.
+class FilesPlug : public BaseTestPlug
 {
 public:
   // As the constructor and the entry point leave it: slot 0 "-", the others "Empty"
   // (left free without fillSlots).
   explicit FilesPlug(int nPresets = 1, bool usesChunks = false, bool fillSlots = true)
-    : IPlugBase(7, "2-2-2", nPresets, "CW Vorandel", "", "Corvane", 0x50102, PresetFiles::FourCC("Tmzq"),
-                PresetFiles::FourCC("CwVn"), 2048, false, usesChunks, false, kApiVST2)
+    : BaseTestPlug("2-2-2", 7, nPresets, kApiVST2, usesChunks)
   {
-    Double(0, "Threshold", "dB", -120, -120, 0);
-    Double(1, "DryWet", "%", 100, 0, 100);
-    Double(2, "ScGain", "dB", 0, -60, 60);
-    Double(3, "Smooth", "%", 50, 0, 100);
-    GetParam(4)->DefineInt("Mode", 0, 0, 1, "", "");
-    Double(5, "Gain", "dB", 0, -12, 12);
-    GetParam(6)->DefineInt("Graph", 0, 0, 1, "", "");
+    DefineVorandelParams();
     StoreDefaultPresets("-", 1);
     if (fillSlots) FillEmptyPresets();
     events.clear();
   }
 
-  std::vector<double> Values() const
-  {
-    std::vector<double> v;
-    for (int i = 0; i < NParams(); ++i) v.push_back(GetParam(i)->Value());
-    return v;
-  }
   void SetValues(const std::vector<double>& v)
   {
     for (int i = 0; i < NParams(); ++i) GetParam(i)->SetPlainValue(v[size_t(i)]);
   }
-
-  void HandleParamChange(int paramIdx) override { events.push_back("handle " + std::to_string(paramIdx)); }
-  void ReportProgramChange() override { events.push_back("program"); }
-  void PresetUpdated() override { events.push_back("preset updated"); }
-  void BeforeEditorResize() override {}
-  void BeginParamEdit(int) override {}
-  void ReportParamChange(int, double) override {}
-  void EndParamEdit(int) override {}
-  int HostSamplePosition() override { return 0; }
-  double HostTempo() override { return 120; }
-  void HostTimeSignature(int* n, int* d) override { *n = *d = 4; }
-  bool ReadHostTime(HostTimeInfo*) override { return false; }
-  void EditorResized(int, int) override {}
-  bool SendMidiToHost(const TimedMidiMessage*) override { return false; }
-
-  std::vector<std::string> events;
-
-private:
-  void Double(int i, const char* name, const char* label, double def, double lo, double hi)
-  {
-    GetParam(i)->DefineDouble(name, label, "", def, lo, hi, 0.1, 1.0);
-    GetParam(i)->SetCurveExponent(1.0);
-  }
 };
 
-struct SlotSnapshot
-{
-  bool initialized;
-  std::string name;
-  Bytes state;
-  bool operator==(const SlotSnapshot& o) const
-  {
-    return initialized == o.initialized && name == o.name && state == o.state;
-  }
-};
-
-std::vector<SlotSnapshot> Slots(const IPlugBase& plug)
-{
-  std::vector<SlotSnapshot> s;
-  for (int i = 0; i < plug.NPresets(); ++i)
-  {
-    const PresetSlot* p = plug.GetPreset(i);
-    s.push_back({p->mInitialized, p->mName, Bytes(p->mChunk.Data(), p->mChunk.Data() + p->mChunk.Size())});
-  }
-  return s;
-}
 
 // A private folder for the files of one test, removed afterwards.
 class TempFolder

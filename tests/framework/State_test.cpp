@@ -55,27 +55,6 @@ struct Fixture
   BaseTestPlug plug;
 };
 
-struct SlotSnapshot
-{
-  bool initialized;
-  std::string name;
-  std::vector<unsigned char> state;
-  bool operator==(const SlotSnapshot& o) const
-  {
-    return initialized == o.initialized && name == o.name && state == o.state;
-  }
-};
-
-std::vector<SlotSnapshot> Slots(const IPlugBase& plug)
-{
-  std::vector<SlotSnapshot> s;
-  for (int i = 0; i < plug.NPresets(); ++i)
-  {
-    const PresetSlot* p = plug.GetPreset(i);
-    s.push_back({p->mInitialized, p->mName, Bytes(p->mChunk)});
-  }
-  return s;
-}
 } // namespace
 
 // ---- StateChunk ---------------------------------------------------------------------------
