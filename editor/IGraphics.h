@@ -15,6 +15,7 @@
 // mutex first, then the plug-in's.
 #pragma once
 
+#include "editor/IGraphicsCaches.h"
 #include "framework/IEditorSurface.h"
 #include "platform/base/WDL_Mutex.h"
 #include "platform/base/WDL_PtrList.h"
@@ -171,33 +172,6 @@ enum : int
   kEditorKeyDigit0 = 5,   // .. 14 for '9'
   kEditorKeyLetterA = 15, // .. 40 for 'Z'
   kEditorKeyOther = 41
-};
-
-// ---- process-wide caches ----------------------------------------------------------------
-
-// Loaded bitmaps, shared by every surface of the process. The cache owns its bitmaps and
-// deletes them when the bundle unloads; id -1 marks copies that are never looked up.
-class BitmapCache
-{
-public:
-  static LICE_IBitmap* Find(int id);
-  static void Add(LICE_IBitmap* bitmap, int id);
-  // Removes the first entry holding the bitmap and deletes the bitmap.
-  static void Remove(LICE_IBitmap* bitmap);
-  static int Count();
-  // Deletes every bitmap (what unloading does).
-  static void Empty();
-};
-
-// Fonts by (size, orientation, style, font name); alignment, colours and quality are not
-// part of the key. The cache owns its fonts and deletes them when the bundle unloads.
-class FontCache
-{
-public:
-  static LICE_CachedFont* Find(const IText* text);
-  static void Add(const IText* text, LICE_CachedFont* font);
-  static int Count();
-  static void Empty();
 };
 
 // ---- the surface ------------------------------------------------------------------------

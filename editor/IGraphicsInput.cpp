@@ -1,0 +1,144 @@
+// Input dispatch: the view's mouse, wheel and key events, already in editor coordinates,
+// go to the control under the pointer, with mouse capture for drags and the begin/end-edit
+// notifications around them. Runs on the editor's thread and takes no surface lock; a
+// control that changes its parameter takes the plug-in mutex itself.
+#include "editor/IGraphics.h"
+
+#include "editor/IControl.h"
+#include "framework/IPlugBase.h"
+
+void IGraphics::ResetMouseState()
+{
+  mCapture = -1;
+  mLastMouseX = -1;
+  mLastMouseY = -1;
+}
+
+void IGraphics::SetMouseListener(IControl* control)
+{
+  mMouseListener = control;
+}
+
+int IGraphics::ControlIndexAt(int x, int y, bool mouseOver)
+{
+  if (mCapture >= 0 && mCapture < mControls.GetSize()) return mCapture;
+  for (int i = mControls.GetSize() - 1; i >= 0; --i)
+  {
+    IControl* c = mControls.Get(i);
+    if (c->IsHidden() || c->IsMouseTransparent()) continue;
+    if (c->IsGrayed() && !(mouseOver && c->MouseOverWhenGrayed())) continue;
+    if (c->HitTest(x, y)) return i;
+  }
+  return -1;
+}
+
+void IGraphics::DispatchMouseDown(int x, int y, const MouseModifiers& mods)
+{
+  if (mMouseListener) mMouseListener->HandleMouseDown(x, y, mods);
+  ResetMouseState();
+  const int idx = ControlIndexAt(x, y, false);
+  if (idx < 0) return;
+  IControl* c = mControls.Get(idx);
+  mCapture = idx;
+  mLastMouseX = x;
+  mLastMouseY = y;
+  if (c->ParamIdx() >= 0 && mPlug) mPlug->BeginParamEdit(c->ParamIdx());
+  c->HandleMouseDown(x, y, mods);
+}
+
+void IGraphics::DispatchMouseUp(int x, int y, const MouseModifiers& mods)
+{
+  if (mMouseListener) mMouseListener->HandleMouseUp(x, y, mods);
+  const int idx = ControlIndexAt(x, y, false);
+  ResetMouseState();
+  if (idx < 0) return;
+  IControl* c = mControls.Get(idx);
+  c->HandleMouseUp(x, y, mods);
+  if (c->ParamIdx() >= 0 && mPlug) mPlug->EndParamEdit(c->ParamIdx());
+}
+
+void IGraphics::DispatchMouseDrag(int x, int y, const MouseModifiers& mods)
+{
+  if (mCapture < 0 || mCapture >= mControls.GetSize()) return;
+  if (x == mLastMouseX && y == mLastMouseY) return;
+  const int dx = x - mLastMouseX, dy = y - mLastMouseY;
+  mLastMouseX = x;
+  mLastMouseY = y;
+  mControls.Get(mCapture)->HandleMouseDrag(x, y, dx, dy, mods);
+}
+
+bool IGraphics::DispatchDoubleClick(int x, int y, const MouseModifiers& mods)
+{
+  if (mMouseListener) mMouseListener->HandleDoubleClick(x, y, mods);
+  ResetMouseState();
+  const int idx = ControlIndexAt(x, y, false);
+  if (idx < 0) return false;
+  IControl* c = mControls.Get(idx);
+  if (c->DoubleClickAsSingle())
+  {
+    mCapture = idx;
+    mLastMouseX = x;
+    mLastMouseY = y;
+    c->HandleMouseDown(x, y, mods);
+    return true;
+  }
+  c->HandleDoubleClick(x, y, mods);
+  return false;
+}
+
+void IGraphics::DispatchMouseWheel(int x, int y, const MouseModifiers& mods, float delta)
+{
+  if (mMouseListener) mMouseListener->HandleMouseWheel(x, y, mods, delta);
+  const int idx = ControlIndexAt(x, y, false);
+  if (idx >= 0) mControls.Get(idx)->HandleMouseWheel(x, y, mods, delta);
+}
+
+bool IGraphics::DispatchMouseOver(int x, int y, const MouseModifiers& mods)
+{
+  if (!mHandleMouseOver) return false;
+  if (mMouseListener) mMouseListener->HandleMouseOver(x, y, mods);
+  const int idx = ControlIndexAt(x, y, true);
+  if (idx >= 0)
+  {
+    mLastMouseX = x;
+    mLastMouseY = y;
+    mControls.Get(idx)->HandleMouseOver(x, y, mods);
+    if (mMouseOver >= 0 && mMouseOver != idx && mMouseOver < mControls.GetSize())
+      mControls.Get(mMouseOver)->HandleMouseOut();
+    mMouseOver = idx;
+  }
+  return mHandleMouseOver;
+}
+
+void IGraphics::DispatchMouseOut()
+{
+  if (mMouseListener) mMouseListener->HandleMouseOut();
+  for (int i = 0; i < mControls.GetSize(); ++i) mControls.Get(i)->HandleMouseOut();
+  mMouseOver = -1;
+}
+
+bool IGraphics::DispatchKey(int x, int y, int key, const MouseModifiers& mods)
+{
+  const int idx = ControlIndexAt(x, y, false);
+  if (idx > 0 && mControls.Get(idx)->HandleKey(x, y, key, mods)) return true;
+  return mKeyFallback ? mKeyFallback->HandleKey(x, y, key, mods) : false;
+}
+
+void IGraphics::DispatchDrop(const char* path)
+{
+  if (mDropTarget) mDropTarget->HandleDrop(path);
+}
+
+int IGraphics::ParamUnderMouse(int x, int y)
+{
+  const int idx = ControlIndexAt(x, y, false);
+  mLastClickedParam = idx > 0 ? mControls.Get(idx)->ParamIdx() : -1;
+  return mLastClickedParam;
+}
+
+int IGraphics::TakeLastClickedParam()
+{
+  const int p = mLastClickedParam;
+  mLastClickedParam = -1;
+  return p;
+}
