@@ -386,7 +386,7 @@ bool IGraphics::PaintArea(IRECT* area)
       }
   }
   IRECT presented = a;
-  const bool result = PresentFrame(&presented, false);
+  const bool result = PresentFrame(&presented, PresentScope::kPaintedArea);
   CompositeToWindow(&presented, true);
   CompositeGLOverlays(&presented, true);
   return result;

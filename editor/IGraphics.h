@@ -174,6 +174,14 @@ enum : int
   kEditorKeyOther = 41
 };
 
+// What PresentFrame is asked to show; painting presents the area it has just painted.
+// The OpenGL surface presents through its compositing and reads neither.
+enum class PresentScope : bool
+{
+  kPaintedArea = false,
+  kWholeView = true
+};
+
 // ---- the surface ------------------------------------------------------------------------
 
 class IGraphics : public IEditorSurface
@@ -224,7 +232,7 @@ public:
   virtual void ConcealCursor() {}
   virtual void RevealCursor() {}
   virtual void RefreshTooltips() = 0;
-  virtual bool PresentFrame(IRECT* area, bool arg) = 0;
+  virtual bool PresentFrame(IRECT* area, PresentScope scope) = 0;
   virtual bool ScreenSize(int* width, int* height) = 0;
   // A PNG of the bundle's resource folder (only names ending in ".png", any case), or
   // null with a trace on stderr when it is missing or unreadable. The id is the cache key

@@ -20,6 +20,13 @@
 class IGraphicsCocoa_vVorandel_vst;
 class LICE_GLBitmap;
 
+// How big the texture DrawTexturedRect draws from is (the values are the mode words).
+enum class TexturedRectMode : int
+{
+  kWindowSizedTexture = 0, // the composite: the whole window's pixels
+  kRectSizedTexture = 1    // a control's own image, the size of its rectangle
+};
+
 class IGraphicsMac : public IGraphics
 {
 public:
@@ -57,7 +64,7 @@ public:
   void* NativeView() override { return mView; }
   bool ClipboardText(WDL_String* out) override;
   void RefreshTooltips() override {}
-  bool PresentFrame(IRECT*, bool) override { return true; }
+  bool PresentFrame(IRECT*, PresentScope) override { return true; }
   bool ScreenSize(int* width, int* height) override;
 
   void EnsureGLLoader() override;
@@ -72,10 +79,11 @@ public:
   bool CheckOpenGLSupport();
 
   // Draws a rectangle of a texture into the bound framebuffer under a projection whose y
-  // runs down, as the editor's coordinates do. mode 0: the texture is window-sized (texture
-  // coordinates = positions); mode 1: it is the rectangle's size.
-  void DrawTexturedRect(unsigned texture, IRECT* rect, int mode);
-  void CompositeGLBitmap(LICE_GLBitmap* bitmap, IRECT* rect, int mode);
+  // runs down, as the editor's coordinates do. A window-sized texture is drawn opaque with
+  // texture coordinates equal to positions; a rectangle-sized one blends over what is there.
+  // A mode outside the two draws nothing.
+  void DrawTexturedRect(unsigned texture, IRECT* rect, TexturedRectMode mode);
+  void CompositeGLBitmap(LICE_GLBitmap* bitmap, IRECT* rect, TexturedRectMode mode);
   void DrawPixelsToWindow(LICE_IBitmap* bitmap, IRECT* rect);
 
   IGraphicsCocoa_vVorandel_vst* View() const { return mView; }

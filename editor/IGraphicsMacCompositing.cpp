@@ -55,7 +55,7 @@ bool IGraphicsMac::CompositeToWindow(IRECT* area, bool update)
       BlitBitmapRegion(composite, mDrawBitmap, area->L, area->T, &src, 1.0f, LICE_BLIT_MODE_COPY);
     }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    DrawTexturedRect(composite->TextureName(), area, 0);
+    DrawTexturedRect(composite->TextureName(), area, TexturedRectMode::kWindowSizedTexture);
     return true;
   }
   if (sizeChanged)
@@ -65,7 +65,7 @@ bool IGraphicsMac::CompositeToWindow(IRECT* area, bool update)
   }
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   IRECT whole(0, 0, w, h);
-  DrawTexturedRect(composite->TextureName(), &whole, 0);
+  DrawTexturedRect(composite->TextureName(), &whole, TexturedRectMode::kWindowSizedTexture);
   return true;
 }
 
@@ -81,15 +81,16 @@ bool IGraphicsMac::CompositeGLOverlays(IRECT*, bool draw)
     if (!image) continue;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     IRECT r = c->GetRECT();
-    DrawTexturedRect(image->TextureName(), &r, 1);
+    DrawTexturedRect(image->TextureName(), &r, TexturedRectMode::kRectSizedTexture);
     any = true;
   }
   return any;
 }
 
-void IGraphicsMac::DrawTexturedRect(unsigned texture, IRECT* rect, int mode)
+void IGraphicsMac::DrawTexturedRect(unsigned texture, IRECT* rect, TexturedRectMode mode)
 {
-  if (!rect || (mode != 0 && mode != 1)) return;
+  const bool rectSized = mode == TexturedRectMode::kRectSizedTexture;
+  if (!rect || (!rectSized && mode != TexturedRectMode::kWindowSizedTexture)) return;
   const int w = Width(), h = Height();
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -101,7 +102,7 @@ void IGraphicsMac::DrawTexturedRect(unsigned texture, IRECT* rect, int mode)
   glViewport(0, 0, w, h);
   PlainFixedFunction();
   // The composite is the window's base layer and is shown as it is; GPU images blend over it.
-  if (mode == 0) glDisable(GL_BLEND);
+  if (!rectSized) glDisable(GL_BLEND);
   else
   {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -110,9 +111,8 @@ void IGraphicsMac::DrawTexturedRect(unsigned texture, IRECT* rect, int mode)
   glEnable(GL_TEXTURE_RECTANGLE_ARB);
   glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture);
   const int L = rect->L, T = rect->T, R = rect->R, B = rect->B;
-  // mode 1: the image is the rectangle's size; mode 0: it is the window's.
-  const int s0 = mode == 1 ? 0 : L, t0 = mode == 1 ? 0 : T;
-  const int s1 = mode == 1 ? R - L : R, t1 = mode == 1 ? B - T : B;
+  const int s0 = rectSized ? 0 : L, t0 = rectSized ? 0 : T;
+  const int s1 = rectSized ? R - L : R, t1 = rectSized ? B - T : B;
   glBegin(GL_QUADS);
   glTexCoord2i(s0, t0);
   glVertex2i(L, T);
@@ -130,7 +130,7 @@ void IGraphicsMac::DrawTexturedRect(unsigned texture, IRECT* rect, int mode)
   glPopMatrix();
 }
 
-void IGraphicsMac::CompositeGLBitmap(LICE_GLBitmap* bitmap, IRECT* rect, int mode)
+void IGraphicsMac::CompositeGLBitmap(LICE_GLBitmap* bitmap, IRECT* rect, TexturedRectMode mode)
 {
   if (!bitmap) return;
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

@@ -101,7 +101,7 @@ public:
   void* NativeView() override { return nullptr; }
   bool ClipboardText(WDL_String*) override { return false; }
   void RefreshTooltips() override {}
-  bool PresentFrame(IRECT*, bool) override
+  bool PresentFrame(IRECT*, PresentScope) override
   {
     ++presented;
     return true;
