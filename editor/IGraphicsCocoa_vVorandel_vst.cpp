@@ -4,6 +4,7 @@
 #include "editor/IGraphicsMac.h"
 #include "framework/IParam.h"
 #include "framework/IPlugBase.h"
+#include "platform/base/ViewCoordinates.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,8 +79,8 @@ void IGraphicsCocoa_vVorandel_vst::onTimer()
   IRECT area;
   mGraphics->CollectDirtyArea(&area);
   // With nothing dirty this is the 1 x 1 rectangle at the top-left pixel: every tick draws.
-  int h = mGraphics->Height();
-  drawRect(area.L, h - 1 - area.B, area.R - area.L + 1, area.B - area.T + 1);
+  const int h = mGraphics->Height();
+  drawRect(area.L, WindowRowFromEditorRow(area.B, h), area.R - area.L + 1, area.B - area.T + 1);
 }
 
 void IGraphicsCocoa_vVorandel_vst::drawRect(int x, int y, int w, int h)
@@ -94,8 +95,8 @@ void IGraphicsCocoa_vVorandel_vst::drawRect(int x, int y, int w, int h)
   }
   g->CompositeToWindow(nullptr, false);
   g->CompositeGLOverlays(nullptr, false);
-  int height = g->Height();
-  IRECT area(x, height - y - h, x + w, height - y);
+  const int height = g->Height();
+  IRECT area(x, EditorEdgeFromWindowEdge(y + h, height), x + w, EditorEdgeFromWindowEdge(y, height));
   g->PaintArea(&area);
   mGlx.SwapBuffers();
   if (mJustReshaped)

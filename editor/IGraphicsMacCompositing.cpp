@@ -4,6 +4,7 @@
 #include "editor/IControl.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/LICE_GLBitmap.h"
+#include "platform/base/ViewCoordinates.h"
 #include "platform/lice/LICE_Draw.h"
 
 #include <GL/glew.h>
@@ -152,7 +153,7 @@ void IGraphicsMac::DrawPixelsToWindow(LICE_IBitmap* bitmap, IRECT* rect)
   for (int y = rect->T; y < rect->B; ++y)
   {
     if (y < 0 || y >= bh) continue;
-    glRasterPos2i(L, bh - 1 - y);
+    glRasterPos2i(L, WindowRowFromEditorRow(y, bh));
     glDrawPixels(R - L, 1, GL_BGRA, GL_UNSIGNED_BYTE, px + size_t(y) * size_t(bitmap->RowStride()) + size_t(L));
   }
 }
