@@ -1,84 +1,70 @@
-// Cost of the whole plug-in against its parts, in one run: one second of 44.1 kHz stereo
-// audio with a stereo side-chain in host blocks of 512 samples.
+// Cost of one hop of the plug-in side by side with what it is measured against, all in
+// one run: 512 samples of stereo main and stereo side-chain at 44.1 kHz.
 //
-//   BM_PluginOneSecond  the plug-in through its double process callback (mutex, host
-//                       buffers, restart fade, engine, gain analyser, "Gain" store)
-//   BM_EngineOneSecond  the FFT engine alone with the plug-in's settings, no client
-//   BM_FftwOneSecond    FFTW doing the engine's transforms for the same audio: per hop
-//                       (86.1 per second) four forward and four inverse complex 2048-point
-//                       transforms
+//   BM_Vorandel/<mode>/<callback>/<block>  the built bundle's .so loaded through its
+//                          entry point, as a host loads it; one iteration is one hop
+//                          (one block of 512 or eight of 64), write or read mode, the
+//                          double or the float callback
+//   BM_FftwFloor           FFTW doing the transforms a hop of the plug-in needed before
+//                          its fast path: four forward and four inverse complex
+//                          2048-point transforms (the floor the goal is written against)
+//   BM_FftwRealFloor       the least a hop needs: four real forward transforms of 2048
+//                          samples and the two real inverse ones of the main channels
+//   BM_LspPeer             Debian's LSP side-chain compressor (sc-compressor-stereo, the
+//                          broadband tool users would load instead), 4 in and 2 out, one
+//                          block of 512 samples per iteration
+//   BM_VorandelSixtySeconds  60 s of audio in blocks of 512 (write mode, double): the
+//                          worst block against the mean, and allocations per block
 //
-// core_percent is CPU time per second of audio in % (goal <= 5). The summary after the
-// table gives the plug-in's cost as a ratio against the engine alone and against FFTW.
-#include "dsp/FftProcessObj16.h"
-#include "framework/IPlugVST.h"
-#include "framework/PluginCreation.h"
-#include "plugin/Vorandel.h"
+// The summary after the table gives each configuration's cost per hop against the peer
+// and the floor; the goals are <= 1.0 and <= 2.0, the worst block <= 2x the mean and no
+// allocation.
+#include "tests/host/AllocationCounter.h"
+#include "tests/host/VstHost.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
+
+VORANDEL_DEFINE_ALLOCATION_COUNTER
 
 namespace
 {
 constexpr int kFrame = 2048;
 constexpr int kHop = 512;
-constexpr int kBlock = 512;
-constexpr int kRate = 44100;
+constexpr double kRate = 44100.0;
+constexpr const char* kPeerPath = "/usr/lib/vst/lsp-plugins/sc-compressor-stereo.so";
 
-// A host that answers only the version query: no transport, no automation.
-intptr_t QuietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-  return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-IPlugVST* MakeVorandel(audioMasterCallback hostCallback)
-{
-  return new Vorandel(hostCallback);
-}
-
-// Noise blocks, cycled: main, and a side-chain at a different level.
+// Noise blocks of one hop, cycled: main, and a side-chain at a lower level.
 struct Signal
 {
-  static constexpr int kBlocks = 16;
-  std::vector<double> data[4][kBlocks];
+  static constexpr int kHops = 16;
+  std::vector<double> data[4][kHops];
+  std::vector<float> single[4][kHops];
 
   Signal()
   {
     uint64_t s = 12345;
     for (int ch = 0; ch < 4; ++ch)
-      for (int b = 0; b < kBlocks; ++b)
+      for (int h = 0; h < kHops; ++h)
       {
-        data[ch][b].resize(kBlock);
-        for (double& x : data[ch][b])
+        data[ch][h].resize(kHop);
+        for (double& x : data[ch][h])
         {
           s = s * 6364136223846793005ull + 1442695040888963407ull;
           x = (double(s >> 11) / double(1ull << 53) - 0.5) * (ch < 2 ? 0.8 : 0.3);
         }
+        single[ch][h].assign(data[ch][h].begin(), data[ch][h].end());
       }
   }
 };
-
-// The block lengths of one second: 86 blocks of 512 and one of 68.
-template <typename F>
-void OneSecond(F&& block)
-{
-  int left = kRate, b = 0;
-  while (left > 0)
-  {
-    const int n = left < kBlock ? left : kBlock;
-    block(b++ % Signal::kBlocks, n);
-    left -= n;
-  }
-}
 
 double ThreadCpuSeconds()
 {
@@ -87,151 +73,249 @@ double ThreadCpuSeconds()
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// Runs one second of audio per iteration and reports the CPU time per audio time in %.
-template <typename F>
-void TimeSeconds(benchmark::State& state, F&& oneSecond)
+// A loaded, opened and resumed plug-in and the pointers of one hop's blocks.
+class Rig
 {
-  const double start = ThreadCpuSeconds();
-  for (auto _ : state) oneSecond();
-  const double cpu = ThreadCpuSeconds() - start;
-  if (state.iterations() > 0) state.counters["core_percent"] = 100.0 * cpu / double(state.iterations());
-}
-
-void BM_PluginOneSecond(benchmark::State& state)
-{
-  Signal sig;
-  AEffect* effect = CreatePluginInstance(&QuietHost, &MakeVorandel);
-  if (!effect)
+public:
+  Rig(const char* path, int block) : mBlock(block)
   {
-    state.SkipWithError("the plug-in was not created");
+    if (!mHost.Load(path)) return;
+    mHost.Open(kRate, block);
+    mHost.Resume();
+    mReady = true;
+  }
+
+  bool Ready() const { return mReady; }
+  testhost::VstHost& Host() { return mHost; }
+
+  // One hop of audio in blocks of the rig's size, straight into the callback (the host's
+  // guard checks stay out of the time).
+  void Hop(bool useFloat)
+  {
+    AEffect* e = mHost.Effect();
+    const int ins = std::min(e->numInputs, 4);
+    for (int at = 0; at < kHop; at += mBlock)
+    {
+      if (useFloat)
+      {
+        float* in[4];
+        float* out[2] = {mFloatOut[0] + at, mFloatOut[1] + at};
+        for (int ch = 0; ch < ins; ++ch) in[ch] = mSignal.single[ch][mNext].data() + at;
+        e->processReplacing(e, in, out, mBlock);
+      }
+      else
+      {
+        double* in[4];
+        double* out[2] = {mDoubleOut[0] + at, mDoubleOut[1] + at};
+        for (int ch = 0; ch < ins; ++ch) in[ch] = mSignal.data[ch][mNext].data() + at;
+        e->processDoubleReplacing(e, in, out, mBlock);
+      }
+    }
+    mNext = (mNext + 1) % Signal::kHops;
+  }
+
+  // Past the latency and every buffer's first growth.
+  void WarmUp(bool useFloat)
+  {
+    for (int h = 0; h < int(3 * kRate) / kHop; ++h) Hop(useFloat);
+  }
+
+private:
+  testhost::VstHost mHost;
+  Signal mSignal;
+  int mBlock;
+  int mNext = 0;
+  bool mReady = false;
+  float mFloatOut[2][kHop] = {};
+  double mDoubleOut[2][kHop] = {};
+};
+
+enum Mode
+{
+  kWrite = 0,
+  kRead = 1
+};
+
+void BM_Vorandel(benchmark::State& state)
+{
+  const bool read = state.range(0) == kRead;
+  const bool useFloat = state.range(1) != 0;
+  const int block = int(state.range(2));
+  Rig rig(VORANDEL_PLUGIN_PATH, block);
+  if (!rig.Ready())
+  {
+    state.SkipWithError(rig.Host().Error().c_str());
     return;
   }
-  effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.f);
-  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, float(kRate));
-  effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.f);
-  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.f);
-  effect->setParameter(effect, 0, 0.25f); // "Threshold" -90 dB: a realistic mix of counted bins
-
-  std::vector<double> out[2];
-  for (auto& o : out) o.resize(kBlock);
-  double* ins[4];
-  double* outs[2] = {out[0].data(), out[1].data()};
-  auto block = [&](int b, int n) {
-    for (int ch = 0; ch < 4; ++ch) ins[ch] = sig.data[ch][b].data();
-    effect->processDoubleReplacing(effect, ins, outs, n);
-  };
-  for (int i = 0; i < 3; ++i) OneSecond(block); // past the latency and every buffer's growth
-  TimeSeconds(state, [&] {
-    OneSecond(block);
-    benchmark::DoNotOptimize(out[0].data());
-  });
-  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.f);
+  rig.Host().SetParam(0, 0.25f); // "Threshold" -90 dB: a realistic mix of counted bins
+  if (read)
+  {
+    rig.Host().SetParam(4, 1.0f);  // "Mode" read
+    rig.Host().SetParam(5, 0.25f); // "Gain" -6 dB
+  }
+  rig.WarmUp(useFloat);
+  for (auto _ : state) rig.Hop(useFloat);
+  state.SetLabel(std::string(read ? "read" : "write") + (useFloat ? " float" : " double") + " blocks of " +
+                 std::to_string(block));
 }
-BENCHMARK(BM_PluginOneSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vorandel)
+  ->ArgNames({"mode", "float", "block"})
+  ->ArgsProduct({{kWrite, kRead}, {0, 1}, {512, 64}})
+  ->Unit(benchmark::kMicrosecond);
 
-void BM_EngineOneSecond(benchmark::State& state)
+void BM_FftwFloor(benchmark::State& state)
 {
-  Signal sig;
-  FftProcessObj16::PrepareFft();
-  FftProcessObj16 engine({}, 2, 2, kFrame, 4, double(kRate), 1);
-  engine.SelectAnalysisWindow(-1, 2);
-  engine.SelectSynthesisWindow(-1, 2);
-  engine.EnableLevelRestore(-1, false);
-  engine.Setup(kFrame, 4, 1, double(kRate));
-
-  // The block lists as the plug-in hands them over, one set per block length.
-  std::map<int, std::vector<ChannelBuffers>> mains, scs;
-  for (int n : {kBlock, kRate % kBlock})
-    for (int b = 0; b < Signal::kBlocks; ++b)
-    {
-      ChannelBuffers m(2), s(2);
-      for (int ch = 0; ch < 2; ++ch)
-      {
-        m[size_t(ch)].Set(sig.data[ch][b].data(), n);
-        s[size_t(ch)].Set(sig.data[ch + 2][b].data(), n);
-      }
-      mains[n].push_back(m);
-      scs[n].push_back(s);
-    }
-  ChannelBuffers out(2);
-  auto block = [&](int b, int n) {
-    for (auto& o : out) o.Resize(n);
-    engine.ProcessBlock(&mains[n][size_t(b)], &scs[n][size_t(b)], &out);
-  };
-  for (int i = 0; i < 3; ++i) OneSecond(block);
-  TimeSeconds(state, [&] {
-    OneSecond(block);
-    benchmark::DoNotOptimize(out[0].Get());
-  });
-}
-BENCHMARK(BM_EngineOneSecond)->Unit(benchmark::kMillisecond);
-
-void BM_FftwOneSecond(benchmark::State& state)
-{
-  Signal sig;
   // Out of place, the input never changes: frame -> spectrum -> frame.
   fftw_complex* x = fftw_alloc_complex(kFrame);
   fftw_complex* y = fftw_alloc_complex(kFrame);
   fftw_complex* z = fftw_alloc_complex(kFrame);
   fftw_plan forward = fftw_plan_dft_1d(kFrame, x, y, FFTW_FORWARD, FFTW_MEASURE);
   fftw_plan inverse = fftw_plan_dft_1d(kFrame, y, z, FFTW_BACKWARD, FFTW_MEASURE);
+  Signal sig;
   for (int i = 0; i < kFrame; ++i)
   {
-    x[i][0] = sig.data[0][(i / kBlock) % Signal::kBlocks][size_t(i % kBlock)];
+    x[i][0] = sig.data[0][size_t(i / kHop)][size_t(i % kHop)];
     x[i][1] = 0.0;
   }
-  // Hops per second, counted as the engine runs them over consecutive seconds.
-  const double hopsPerSecond = double(kRate) / kHop;
-  int64_t hopsDone = 0;
-  double hopsDue = 0.0;
-  TimeSeconds(state, [&] {
-    hopsDue += hopsPerSecond;
-    while (double(hopsDone) < hopsDue)
+  for (auto _ : state)
+  {
+    for (int ch = 0; ch < 4; ++ch)
     {
-      for (int ch = 0; ch < 4; ++ch)
-      {
-        fftw_execute(forward);
-        fftw_execute(inverse);
-      }
-      ++hopsDone;
+      fftw_execute(forward);
+      fftw_execute(inverse);
     }
     benchmark::DoNotOptimize(z[0][0]);
-  });
+  }
   fftw_destroy_plan(forward);
   fftw_destroy_plan(inverse);
   fftw_free(x);
   fftw_free(y);
   fftw_free(z);
 }
-BENCHMARK(BM_FftwOneSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwFloor)->Unit(benchmark::kMicrosecond);
 
-// The console table, then the ratios of the plug-in's CPU time to its parts'.
+void BM_FftwRealFloor(benchmark::State& state)
+{
+  double* x = fftw_alloc_real(kFrame);
+  fftw_complex* y = fftw_alloc_complex(kFrame / 2 + 1);
+  double* z = fftw_alloc_real(kFrame);
+  fftw_plan forward = fftw_plan_dft_r2c_1d(kFrame, x, y, FFTW_MEASURE);
+  fftw_plan inverse = fftw_plan_dft_c2r_1d(kFrame, y, z, FFTW_MEASURE); // destroys y: rebuilt by the forward
+  Signal sig;
+  for (int i = 0; i < kFrame; ++i) x[i] = sig.data[0][size_t(i / kHop)][size_t(i % kHop)];
+  for (auto _ : state)
+  {
+    for (int ch = 0; ch < 4; ++ch) fftw_execute(forward);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      fftw_execute(forward);
+      fftw_execute(inverse);
+    }
+    benchmark::DoNotOptimize(z[0]);
+  }
+  fftw_destroy_plan(forward);
+  fftw_destroy_plan(inverse);
+  fftw_free(x);
+  fftw_free(y);
+  fftw_free(z);
+}
+BENCHMARK(BM_FftwRealFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_LspPeer(benchmark::State& state)
+{
+  Rig rig(kPeerPath, kHop);
+  if (!rig.Ready())
+  {
+    state.SkipWithError(("the peer did not load (apt-get install lsp-plugins-vst): " + rig.Host().Error()).c_str());
+    return;
+  }
+  const AEffect* e = rig.Host().Effect();
+  if (e->numInputs != 4 || e->numOutputs != 2)
+  {
+    state.SkipWithError("the peer does not have 4 inputs and 2 outputs");
+    return;
+  }
+  rig.WarmUp(true);
+  for (auto _ : state) rig.Hop(true);
+}
+BENCHMARK(BM_LspPeer)->Unit(benchmark::kMicrosecond);
+
+void BM_VorandelSixtySeconds(benchmark::State& state)
+{
+  Rig rig(VORANDEL_PLUGIN_PATH, kHop);
+  if (!rig.Ready())
+  {
+    state.SkipWithError(rig.Host().Error().c_str());
+    return;
+  }
+  rig.Host().SetParam(0, 0.25f);
+  rig.WarmUp(false);
+  const int blocks = int(60 * kRate) / kHop;
+  std::vector<double> times(size_t(blocks), 0.0);
+  double worstOverMean = 0.0;
+  long allocations = 0;
+  for (auto _ : state)
+  {
+    testhost::AllocationCounter::Count() = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+      const double t0 = ThreadCpuSeconds();
+      testhost::AllocationCounter::Armed() = true;
+      rig.Hop(false);
+      testhost::AllocationCounter::Armed() = false;
+      times[size_t(b)] = ThreadCpuSeconds() - t0;
+    }
+    allocations += testhost::AllocationCounter::Count();
+    double sum = 0.0;
+    for (double t : times) sum += t;
+    worstOverMean = std::max(worstOverMean, *std::max_element(times.begin(), times.end()) / (sum / blocks));
+  }
+  state.counters["worst_over_mean"] = worstOverMean;
+  state.counters["allocations_per_block"] = double(allocations) / (double(blocks) * double(state.iterations()));
+}
+BENCHMARK(BM_VorandelSixtySeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The console table, then every configuration's cost per hop against the peer and floor.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
   void ReportRuns(const std::vector<Run>& runs) override
   {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) mCpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        mUs[r.benchmark_name()] = {r.GetAdjustedCPUTime(), r.report_label};
     ConsoleReporter::ReportRuns(runs);
   }
 
   void Finalize() override
   {
     ConsoleReporter::Finalize();
-    const auto plugin = mCpu.find("BM_PluginOneSecond");
-    if (plugin == mCpu.end()) return;
-    for (const char* part : {"BM_EngineOneSecond", "BM_FftwOneSecond"})
+    const double peer = Find("BM_LspPeer");
+    const double floor = Find("BM_FftwFloor");
+    const double realFloor = Find("BM_FftwRealFloor");
+    std::printf("\nper hop (512 samples)          us     / peer  / floor  / real floor\n");
+    std::printf("%-28s %7.2f\n", "LSP sc-compressor-stereo", peer);
+    std::printf("%-28s %7.2f\n", "FFTW floor (4+4 complex)", floor);
+    std::printf("%-28s %7.2f\n", "FFTW real floor (4+2 real)", realFloor);
+    for (const auto& entry : mUs)
     {
-      const auto p = mCpu.find(part);
-      if (p != mCpu.end() && p->second > 0.0)
-        std::printf("plug-in / %s: %.2f\n", part + 3, plugin->second / p->second);
+      if (entry.first.rfind("BM_Vorandel/", 0) != 0) continue;
+      const double us = entry.second.first;
+      std::printf("%-28s %7.2f  %6.2f  %6.2f  %6.2f\n", entry.second.second.c_str(), us, Ratio(us, peer),
+                  Ratio(us, floor), Ratio(us, realFloor));
     }
-    std::printf("plug-in: %.2f %% of one core at 44.1 kHz (goal <= 5)\n", plugin->second / 10.0);
+    std::printf("goals: / peer <= 1.0, / floor <= 2.0; worst block <= 2x the mean; 0 allocations per block\n");
   }
 
 private:
-  std::map<std::string, double> mCpu; // milliseconds per second of audio
+  double Find(const std::string& name) const
+  {
+    const auto it = mUs.find(name);
+    return it == mUs.end() ? 0.0 : it->second.first;
+  }
+  static double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
+
+  std::map<std::string, std::pair<double, std::string>> mUs; // microseconds per iteration, label
 };
 } // namespace
 
