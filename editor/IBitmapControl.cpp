@@ -1,17 +1,14 @@
 #include "editor/IBitmapControl.h"
 
-namespace
-{
-IRECT OneFrame(int x, int y, const FramedBitmap& bitmap)
+IRECT IBitmapControl::FrameRect(int x, int y, const FramedBitmap& bitmap)
 {
   const int frames = bitmap.N > 0 ? bitmap.N : 1;
   return IRECT(x, y, x + bitmap.W, y + bitmap.H / frames);
 }
-} // namespace
 
 IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx, FramedBitmap bitmap,
                                int blendMethod)
-  : IControl(plug, OneFrame(x, y, bitmap), paramIdx, IChannelBlend(blendMethod, 1.0f)), mBitmap(bitmap)
+  : IControl(plug, FrameRect(x, y, bitmap), paramIdx, IChannelBlend(blendMethod, 1.0f)), mBitmap(bitmap)
 {
 }
 

@@ -22,6 +22,8 @@ public:
   const FramedBitmap& Bitmap() const { return mBitmap; }
   // The 1-based frame DrawControl shows for a value.
   static int FrameForValue(const FramedBitmap& bitmap, double value);
+  // One stacked frame of the bitmap at (x, y): (x, y, x + W, y + H / N).
+  static IRECT FrameRect(int x, int y, const FramedBitmap& bitmap);
 
 protected:
   FramedBitmap mBitmap;

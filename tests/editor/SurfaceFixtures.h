@@ -95,7 +95,11 @@ public:
   void MusicFolderPath(WDL_String*) override {}
   void AskForFile(WDL_String*, int, WDL_String*, const char*) override {}
   bool AskForColor(int*, int*, int*, const char*) override { return false; }
-  bool OpenLink(const char*) override { return false; }
+  bool OpenLink(const char* url) override
+  {
+    opened.push_back(url ? url : "");
+    return true;
+  }
   void* OpenView(void*) override { return nullptr; }
   void CloseView() override {}
   void* NativeView() override { return nullptr; }
@@ -119,9 +123,30 @@ public:
   }
 
   IControl* entryControl = nullptr;
+  std::vector<std::string> opened; // what OpenLink was asked to open
   IRECT entryRect;
   std::string entryText;
   int presented = 0;
+};
+
+// A test plug-in that owns a test surface once Attach has run (the surface is deleted
+// by the fixture when it never was attached).
+struct AttachedEditor
+{
+  EditorTestPlug plug;
+  TestSurface* g = new TestSurface(&plug);
+
+  template <typename Control>
+  Control* Add(Control* c)
+  {
+    g->AddControl(c);
+    return c;
+  }
+  void Attach() { plug.AttachEditor(g); } // values pushed, defaults set, draw bitmap made
+  ~AttachedEditor()
+  {
+    if (!plug.GetGUI()) delete g;
+  }
 };
 
 // A control that counts its paintings and remembers the value it painted.
