@@ -1,0 +1,337 @@
+// The editor control that shows curves on axes: the plug-in's spectrum graph of the main
+// signal, the side-chain and the result. It paints nothing into the editor's draw bitmap;
+// it draws itself with the vector kit into its own GPU bitmap, which the surface composites
+// over the control's rectangle (RenderGL).
+//
+// Coordinates: the curves' stored points are pixels of the graph's canvas, whose y grows
+// upward on screen (y = 0 is the bottom edge); mouse positions arrive in editor pixels (y
+// down) and reach the custom controls local to the graph's top-left corner.
+//
+// Threads and locks:
+// - Set-up, style and axis operations take no lock; the plug-in calls them from its
+//   constructor and from its reset and parameter handling, which hold the plug-in mutex.
+// - Value operations may run on the audio thread inside a block; each takes the plug-in's
+//   (recursive) mutex while it changes a curve and allocates nothing once the graph's
+//   scratch buffers have their working size (reserved by the constructor for the
+//   plug-in's feed).
+// - RenderGL runs on the editor's thread with the view's context current and the surface
+//   mutex held. It takes the plug-in mutex only while it copies what a frame shows (points,
+//   styles, axes) into its own frame record, never across OpenGL calls: the vector context,
+//   its shaders and font are made, and the frame drawn, outside it, so an audio block never
+//   waits for the GPU or for software GL.
+// - Redraw pending is written by the audio thread and read by the editor's: an atomic.
+#pragma once
+
+#include "dsp/ParamSmoother.h"
+#include "editor/IControl.h"
+#include "graphs/GraphAxis.h"
+#include "graphs/GraphCurve4.h"
+#include "graphs/GraphFrame.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CWSpectrogram3;
+class GraphCustomControl;
+class GraphCustomDrawer;
+class LICE_GL_SysBitmap;
+class SpectrogramDisplay;
+class SpectrogramDisplayScroll;
+class SpectrogramDisplayScroll2;
+struct VectorContext;
+
+class GraphControl10 : public IControl
+{
+public:
+  static constexpr double kLabelSize = 14.0; // times an axis' font scale
+  static constexpr double kLabelGap = 2.8;   // pixels between a label and its anchor
+
+  // curveCount curves of pointCount points; editor is not kept. fontPath (null or "" for
+  // none) is registered under the face name "font" on the first frame.
+  GraphControl10(IPlugBase* plug, IGraphics* editor, IRECT rect, int paramIdx, int curveCount, int pointCount,
+                 const char* fontPath);
+  // Deletes curves, axes and views; makes no OpenGL call (there may be no context): the
+  // surface releases the GL objects through ReleaseGL before its controls are deleted.
+  ~GraphControl10() override;
+
+  // ---- IControl ------------------------------------------------------------------------
+  // Positions reach the custom controls local to the graph (x - left, y - top).
+  void HandleMouseDown(int x, int y, const MouseModifiers& mods) override;
+  void HandleMouseUp(int x, int y, const MouseModifiers& mods) override;
+  void HandleMouseDrag(int x, int y, int dx, int dy, const MouseModifiers& mods) override;
+  // Forwarded only when the base accepts the double click.
+  bool HandleDoubleClick(int x, int y, const MouseModifiers& mods) override;
+  void HandleMouseWheel(int x, int y, const MouseModifiers& mods, double delta) override;
+  // The last custom control's answer; false without custom controls.
+  bool HandleKey(int x, int y, EditorKey key, const MouseModifiers& mods) override;
+  void HandleMouseOver(int x, int y, const MouseModifiers& mods) override;
+  void HandleMouseOut() override;
+  bool DrawControl(IGraphics* graphics) override; // nothing into the draw bitmap
+  // draw false: the current bitmap. Clean with a bitmap: the bitmap, without the lock.
+  // Otherwise a frame is drawn when redraw is pending; null while disabled or before the
+  // first frame.
+  LICE_GLBitmap* RenderGL(bool draw) override;
+  // Images, vector context and GPU bitmap released (context current); the next RenderGL
+  // makes them again and redraws.
+  void ReleaseGL() override;
+  // The graph reaches the screen through RenderGL on every frame, never through the
+  // surface's dirty area.
+  bool CheckDirty() override { return false; }
+  void Tick() override; // every custom control's Tick
+
+  // ---- set-up (no lock) ----------------------------------------------------------------
+  void SetClearColor(int r, int g, int b, int a);
+  void SetBounds(double x0, double y0, double x1, double y1);
+  void SetXScale(bool logarithmic, double min, double max);
+  void SetYScaleFactor(double factor);
+  void SetAutoAdjust(bool on, double coefficient);
+  void SetSeparator(const int colour[4], double width);
+  void SetEnabled(bool enabled) { mEnabled = enabled; }
+  // Resizes every curve; under the plug-in mutex, since the buffers the feed writes move.
+  void SetNumPoints(int n);
+  void SetNumPoints2(int n) { SetNumPoints(n); }
+  // Width and height truncated to multiples of 4; a vertical axis that follows the right
+  // edge moves with it.
+  void Resize(int width, int height);
+  void SetBackgroundImage(LICE_IBitmap* bitmap);
+  void SetOverlayImage(LICE_IBitmap* bitmap);
+  void SetCenteredPoints(bool on) { mCenteredPoints = on; }
+  void SetRecreatePointImage(bool on) { mRecreatePointImage = on; }
+  void SetNeedsRedraw(bool on) { mRedrawPending.store(on); }
+  void GetSize(int* width, int* height) const;
+  int NumPoints() const { return mNumPoints; }
+  // Registers the file under the face "font" with the current vector context (editor's
+  // thread, context current).
+  void LoadFont(const char* path);
+  // Destroys the vector context alone (context current).
+  void DeleteVectorContext();
+
+  // ---- axes (no lock; each replaces and deletes the axis it replaces) ------------------
+  // Label positions over 0 .. the graph's x maximum.
+  void SetHorizontalAxis(const AxisLabelText* labels, int count, bool logarithmic, const int lineColour[4],
+                         const int labelColour[4], double y, double fontScale, const int* shadowColour,
+                         const int* secondLineColour);
+  // Label positions over the graph's x minimum .. x maximum.
+  void SetHorizontalAxisRanged(const AxisLabelText* labels, int count, bool logarithmic, const int lineColour[4],
+                               const int labelColour[4], double y, double fontScale, const int* shadowColour,
+                               const int* secondLineColour);
+  // New labels with the existing axis' look (its shadow and second line drawn from now
+  // on); nothing without a horizontal axis.
+  void ReplaceHorizontalAxisLabels(const AxisLabelText* labels, int count);
+  void RemoveHorizontalAxis();
+  // Label positions over the first curve's y range (-40 .. 40 without curves).
+  void SetVerticalAxis(const AxisLabelText* labels, int count, const int lineColour[4], const int labelColour[4],
+                       const int* shadowColour, double offset, double x, double fontScale, bool rightAligned,
+                       const int* secondLineColour, bool followsRightEdge);
+  void SetVerticalAxisRanged(const AxisLabelText* labels, int count, const int lineColour[4],
+                             const int labelColour[4], double min, double max, double offset, double fontScale,
+                             const int* shadowColour, bool rightAligned, const int* secondLineColour,
+                             bool followsRightEdge);
+  void SetVerticalAxisRangedAt(const AxisLabelText* labels, int count, const int lineColour[4],
+                               const int labelColour[4], double min, double max, double offset, double x,
+                               double fontScale, const int* shadowColour, bool rightAligned,
+                               const int* secondLineColour, bool followsRightEdge);
+  void RemoveVerticalAxis();
+  const GraphAxis* HorizontalAxis() const { return mHAxis.get(); }
+  const GraphAxis* VerticalAxis() const { return mVAxis.get(); }
+  // Colours copied; each label at (atof(value) - min) / (max - min), not clamped. A range
+  // with min = max (or not a number) places no labels.
+  static void FillAxisLabels(GraphAxis* axis, const AxisLabelText* labels, int count, const int lineColour[4],
+                             const int labelColour[4], double min, double max, const int* shadowColour,
+                             const int* secondLineColour);
+
+  // ---- curve styles (no lock; an index outside the curves is ignored) ------------------
+  void SetCurveDescription(int curve, const char* text, const int colour[4]);
+  void SetCurveColor(int curve, int r, int g, int b);
+  void SetCurveAlpha(int curve, double alpha);
+  void SetCurveLineWidth(int curve, double width);
+  void SetCurveBevelJoins(int curve, bool on);
+  void SetCurveSmoothPush(int curve, bool on);
+  void SetCurveFill(int curve, bool on, double origin);
+  void SetCurveFillColor(int curve, int r, int g, int b);
+  void SetCurveFillAlpha(int curve, double alpha);
+  void SetCurveFillAlphaUp(int curve, double alpha);
+  void SetCurvePointSize(int curve, double size);
+  void SetCurvePointsAdditive(int curve, bool on);
+  void SetCurveXScale(int curve, bool logarithmic, double min, double max);
+  void SetCurveYScale(int curve, bool inDb, double min, double max);
+  void SetCurveDrawMode(int curve, bool discrete, bool bars, bool polyline);
+  void SetCurveSingleValueH(int curve, bool on);
+  void SetCurveSingleValueV(int curve, bool on);
+  void SetCurveLimitToBounds(int curve, bool on);
+
+  // ---- values (plug-in mutex; an index outside the curves is ignored) ------------------
+  // One value at position t (0..1) of the curve's points.
+  void SetCurvePoint(int curve, double t, double value);
+  // The plug-in's feed: dB magnitudes of a bufferSize frame warped onto a log axis, the
+  // maxima of every 1 / keepFraction (from floor) placed over the points. Rates that are not
+  // finite and positive place nothing.
+  void SetCurveSpectrumPeaks(int curve, const WDL_TypedBuf<double>& magnitudesDb, int bufferSize,
+                             double sampleRate, double keepFraction, double floor);
+  // As SetCurveSpectrumPeaks, keeping each group's value of largest magnitude, no floor.
+  void SetCurveSpectrum(int curve, const WDL_TypedBuf<double>& magnitudes, int bufferSize, double sampleRate,
+                        double keepFraction);
+  // x spread over the graph's x range, every y := value, both unconverted: the marker
+  // blanks the curve.
+  void SetCurveSingleValue(int curve, double value);
+  void SetCurveSingleValue2(int curve, double value) { SetCurveSingleValue(curve, value); }
+  void SetCurveYValues(int curve, const WDL_TypedBuf<double>& values);
+  // Nothing for fewer values than points.
+  void SetCurveValues(int curve, const WDL_TypedBuf<double>& values);
+  void SetCurveValuesCleared(int curve, const WDL_TypedBuf<double>& values);
+  // Only values at least one pixel apart, and always the last one at t = 1.
+  void SetCurveValuesSparse(int curve, const WDL_TypedBuf<double>& values);
+  // One extreme value per half pixel.
+  void SetCurveValuesPeaks(int curve, const WDL_TypedBuf<double>& values, bool centred);
+  // The samples decimated to the point count (peaks, or the waveform's extremes).
+  void SetCurveSamples(int curve, const WDL_TypedBuf<double>& samples, bool waveform);
+  void SetCurveValuesDecimated(int curve, const WDL_TypedBuf<double>& values, bool waveform);
+  void SetCurveFirstPoint(int curve, double value);
+  void SetCurveFirstPoint2(int curve, double value) { SetCurveFirstPoint(curve, value); }
+  // Scrolls the curve left by one point and puts the value at the right edge.
+  void PushCurveValue(int curve, double value);
+  // Discrete points in the curve's scales; pairs beyond the shorter buffer or the curve's
+  // points are not used.
+  void SetCurveXY(int curve, const WDL_TypedBuf<double>& xs, const WDL_TypedBuf<double>& ys);
+  void SetCurveXYSquare(int curve, const WDL_TypedBuf<double>& xs, const WDL_TypedBuf<double>& ys, bool square,
+                        bool byWidth, bool centre);
+  void SetCurveXYWeighted(int curve, const WDL_TypedBuf<double>& xs, const WDL_TypedBuf<double>& ys,
+                          const WDL_TypedBuf<double>& weights);
+  void SetCurveColorWeights(int curve, const WDL_TypedBuf<double>& weights);
+
+  // ---- spectrogram views (the plug-in makes none) --------------------------------------
+  // The views are owned by the graph; their setters, and the calls into them during a
+  // frame, belong with the display classes.
+  SpectrogramDisplay* GetSpectrogramView() const { return mSpectrogramView; }
+  SpectrogramDisplayScroll* GetScrollingView() const { return mScrollingView; }
+  SpectrogramDisplayScroll2* GetScrollingView2() const { return mScrollingView2; }
+
+  // ---- custom drawers and controls (not owned) -----------------------------------------
+  void AddCustomDrawer(GraphCustomDrawer* drawer);
+  void AddCustomControl(GraphCustomControl* control);
+
+  // ---- conversions (no lock) -----------------------------------------------------------
+  // Values to pixels of a canvas of that width or height, in the curve's scales; the
+  // marker stays the marker. y includes the auto-adjust and y scale factors.
+  double CurveXToPixels(const GraphCurve4& curve, double x, double width) const;
+  double CurveYToPixels(const GraphCurve4& curve, double y, double height) const;
+  double BoundsToX(double x) const;
+  double BoundsToY(double y) const;
+  static double MillisToX(long milliseconds, int a, int b);
+  // "(%g, %g)\n" on stderr: the editor position (x, y) in the drawing bounds.
+  void PrintMousePosition(int x, int y) const;
+  void DrawLabel(const char* text, const int colour[4], int hAlign, int vAlign, double x, double y, double size,
+                 double scale);
+
+  // ---- state for the builder and tests -------------------------------------------------
+  int NumCurves() const { return int(mCurves.size()); }
+  GraphCurve4* Curve(int curve) const;
+  bool RedrawPending() const { return mRedrawPending.load(); }
+  bool Enabled() const { return mEnabled; }
+  double XMin() const { return mMinX; }
+  double XMax() const { return mMaxX; }
+  bool XLogarithmic() const { return mXdB; }
+  double AutoAdjustFactor() const { return mAutoAdjustFactor; }
+  const std::array<float, 4>& ClearColour() const { return mClearColour; }
+  VectorContext* Context() const { return mVg; }
+  // The frame record the last drawing read (tests check what a frame showed).
+  const GraphFrame& LastFrame() const { return mFrame; }
+  // Copies what a frame shows into the frame record under the plug-in mutex, runs the
+  // auto-adjust step and clears redraw pending. Editor's thread.
+  void ReadFrame();
+
+private:
+  WDL_Mutex* PlugMutex() const;
+  // The curve, or null for an index outside the curves.
+  GraphCurve4* At(int curve) const { return Curve(curve); }
+  void Changed(bool dirty);
+  // A style change of one curve (no lock); nothing at all for an index outside the curves.
+  template <class Change>
+  void StyleCurve(int curve, bool dirty, Change change)
+  {
+    if (GraphCurve4* c = At(curve))
+    {
+      change(*c);
+      Changed(dirty);
+    }
+  }
+  void PlacePoint(GraphCurve4& curve, double t, double value);
+  // values[i] at t = i / (k - 1) of k.
+  void PlaceSpread(GraphCurve4& curve, const WDL_TypedBuf<double>& values);
+  // The spectrum feeds: maxima from floor, or (without one) the values of largest magnitude.
+  void PlaceSpectrum(int curve, const WDL_TypedBuf<double>& magnitudes, int bufferSize, double sampleRate,
+                     double keepFraction, const double* floor);
+  void PlaceDecimated(int curve, const WDL_TypedBuf<double>& in, bool waveform, bool byHalving);
+  void PlaceXY(GraphCurve4& c, const WDL_TypedBuf<double>& xs, const WDL_TypedBuf<double>& ys, double xSide,
+               double ySide, double xShift);
+  void StoreHorizontalAxis(std::unique_ptr<GraphAxis> axis);
+  void StoreVerticalAxis(std::unique_ptr<GraphAxis> axis);
+  void AutoAdjust();
+
+  // ---- drawing (GraphControl10Drawing.cpp; editor's thread, context current) -----------
+  bool EnsureVectorContext();
+  void DrawGraph();
+  void DrawCurve(const GraphCurve4& curve);
+  void DrawCurveLine(const GraphCurve4& curve);
+  void DrawFillUnder(const GraphCurve4& curve);
+  void DrawSingleValueH(const GraphCurve4& curve);
+  void DrawSingleValueV(const GraphCurve4& curve);
+  void DrawPoints(const GraphCurve4& curve);
+  void DrawBars(const GraphCurve4& curve);
+  void DrawPolyline(const GraphCurve4& curve);
+  void DrawAxisLines(const GraphAxis& axis, bool horizontal);
+  void DrawAxisLabels(const GraphAxis& axis, bool horizontal);
+  void DrawLegend();
+  void DrawSeparator();
+  void DrawImage(int image);
+  void ApplyCurveStyle(const GraphCurve4& curve);
+  void ApplyPointWeight(const GraphCurve4& curve, double w);
+  double HorizontalLabelX(const GraphAxis& axis, double p) const;
+  double VerticalLabelY(const GraphAxis& axis, double p) const;
+
+  bool mEnabled = true;
+  double mBoundsX0 = 0.0, mBoundsY0 = 0.0, mBoundsX1 = 1.0, mBoundsY1 = 1.0;
+  int mNumPoints;
+  int mNumCurves;
+  std::vector<std::unique_ptr<GraphCurve4>> mCurves;
+  bool mAutoAdjust = false;
+  ParamSmoother mAutoAdjustParamSmoother{10, 1.0, 0.9};
+  double mAutoAdjustFactor = 1.0;
+  double mYScaleFactor = 1.0;
+  std::array<float, 4> mClearColour = {0.0f, 0.0f, 0.0f, 1.0f};
+  VectorContext* mVg = nullptr;
+  std::atomic<bool> mRedrawPending{true};
+  bool mSeparator = false;
+  double mSeparatorWidth = 1.0;
+  GraphColour mSeparatorColour = {0, 0, 0, 0};
+  bool mXdB = false;
+  double mMinX = 0.0;
+  double mMaxX = 1.0;
+  std::unique_ptr<GraphAxis> mHAxis;
+  std::unique_ptr<GraphAxis> mVAxis;
+  WDL_String mFontPath;
+  SpectrogramDisplay* mSpectrogramView = nullptr;
+  SpectrogramDisplayScroll* mScrollingView = nullptr;
+  SpectrogramDisplayScroll2* mScrollingView2 = nullptr;
+  std::vector<GraphCustomDrawer*> mCustomDrawers;
+  std::vector<GraphCustomControl*> mCustomControls;
+  LICE_IBitmap* mBgBitmap = nullptr;
+  int mBgImage = 0;
+  LICE_IBitmap* mOverlayBitmap = nullptr;
+  int mOverlayImage = 0;
+  int mPointImage = -1;
+  bool mResized = false;
+  bool mCenteredPoints = false;
+  bool mRecreatePointImage = false;
+  bool mFontLoaded = false;
+  LICE_GL_SysBitmap* mBitmap = nullptr;
+
+  // Bumped by every axis change, so a frame copies the axes' texts only when they changed.
+  unsigned mAxesVersion = 1;
+  // Scratch of the value operations, reserved for the plug-in's feed.
+  WDL_TypedBuf<double> mWarped;
+  WDL_TypedBuf<double> mDecimated;
+  // What the current frame draws; filled by ReadFrame.
+  GraphFrame mFrame;
+};
