@@ -137,10 +137,20 @@ void SpectrumToMagnitudes(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexB
 {
   const int n = spectrum.GetSize();
   if (!SizeTo(out, n)) return;
+  SpectrumToMagnitudes(out.Get(), spectrum.Get(), n);
+}
+
+void SpectrumToMagnitudes(double* out, const ComplexBin* bins, int n)
+{
+  for (int i = 0; i < n; i++) out[i] = std::sqrt(bins[i].re * bins[i].re + bins[i].im * bins[i].im);
+}
+
+void ScaleSpectrum(ComplexBin* bins, int n, double factor)
+{
   for (int i = 0; i < n; i++)
   {
-    const ComplexBin& c = spectrum.Get()[i];
-    out.Get()[i] = std::sqrt(c.re * c.re + c.im * c.im);
+    bins[i].re *= factor;
+    bins[i].im *= factor;
   }
 }
 

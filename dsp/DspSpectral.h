@@ -49,6 +49,10 @@ void ComplexToPolar(double* m, double* p, double re, double im);
 // atan2 with (0, 0) giving 0 and the negative real axis giving pi.
 double SafeAtan2(double y, double x);
 void SpectrumToMagnitudes(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexBin>& spectrum);
+// out[i] := sqrt(re^2 + im^2) of bins[i], i < n; the same numbers as the buffer form.
+void SpectrumToMagnitudes(double* out, const ComplexBin* bins, int n);
+// Both parts of bins[i] times factor, i < n: a bin scaled by a real gain keeps its phase.
+void ScaleSpectrum(ComplexBin* bins, int n, double factor);
 void SpectrumToPhases(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexBin>& spectrum);
 // (mags1, phases1) := the sum of the phasors (m1, p1) + (m2, p2), over count(mags1).
 void AddPolar(WDL_TypedBuf<double>& mags1, WDL_TypedBuf<double>& phases1, const WDL_TypedBuf<double>& mags2,

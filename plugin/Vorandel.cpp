@@ -2,7 +2,6 @@
 
 #include "dsp/DspUtils.h"
 #include "dsp/FftProcessObj16.h"
-#include "dsp/ParamSmoother.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/LICE_GLBitmap.h"
 #include "framework/HostChannelBuffers.h"
@@ -104,7 +103,7 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   DefineDoubleParam(GetParam(kGain), "Gain", "dB", 0.0, -12.0, 12.0); // the gain meter
   DefineDoubleParam(GetParam(kThreshold), "Threshold", "dB", -120.0, -120.0, 0.0); // "SILENCE THRS."
   DefineDoubleParam(GetParam(kSmooth), "Smooth", "%", 50.0, 0.0, 100.0); // "SMOOTH"
-  mAnalyser->mGainSmoother->SetCoefficient(kDefaultSmoothCoefficient);
+  mAnalyser->SetSmoothCoefficient(kDefaultSmoothCoefficient);
   DefineDoubleParam(GetParam(kScGain), "ScGain", "dB", 0.0, -60.0, 60.0); // "SC. GAIN"
   DefineDoubleParam(GetParam(kDryWet), "DryWet", "%", 100.0, 0.0, 100.0); // "DRY/WET"
   mMode = 0;
@@ -178,7 +177,7 @@ void Vorandel::HandleParamChange(int paramIdx)
       mScGain = v;
       break;
     case kSmooth:
-      mAnalyser->mGainSmoother->SetCoefficient(VorandelFftObj::SmoothCoefficient(v));
+      mAnalyser->SetSmooth(v);
       break;
     case kMode:
       mMode = int(v);
@@ -253,20 +252,22 @@ void Vorandel::ProcessDoubleBlock(double** inputs, double** outputs, int nFrames
   mRestarter.FadeInChannels(*mainFeed);
   mScRestarter.FadeInChannels(*scFeed);
 
-  VorandelFftObj& a = *mAnalyser;
-  a.mThreshold = mThreshold;
-  a.mDryWet = mDryWet;
-  a.mScGainDb = mScGain;
-  a.mMode = mMode;
-  if (mMode != 0) a.mGainDb = mGainDb;
-  a.SetLiveChannels(int(mMainIn.size()), int(mSideChainIn.size()));
+  VorandelFftObj::Settings settings;
+  settings.thresholdDb = mThreshold;
+  settings.dryWet01 = mDryWet;
+  settings.scGainDb = mScGain;
+  settings.mode = mMode;
+  settings.gainDb = mGainDb;
+  settings.liveMainChannels = int(mMainIn.size());
+  settings.liveSideChainChannels = int(mSideChainIn.size());
+  mAnalyser->ApplySettings(settings);
 
   for (WDL_TypedBuf<double>& b : mEngineOut) b.Resize(nFrames);
   mEngine->ProcessBlock(mainFeed, scFeed, &mEngineOut);
 
   if (mMode == 0)
   {
-    mGainDb = a.mGainDb;
+    mGainDb = mAnalyser->GetGain();
     const bool held = MeterIsHeld();
     MeterSetHold(false);
     // An atomic store: the meter reads "Gain" on the GUI thread without the mutex. The

@@ -1,8 +1,7 @@
 #include "plugin/VorandelFftObj.h"
 
+#include "dsp/DspSpectral.h"
 #include "dsp/DspUtils.h"
-#include "dsp/ParamSmoother.h"
-#include "dsp/SmoothAvgHistogram.h"
 #include "plugin/Vorandel.h"
 
 #include <algorithm>
@@ -29,12 +28,6 @@ VorandelFftObj::VorandelFftObj(Vorandel* plug, int bufferSize, int overlapping, 
 {
   (void)overlapping;
   (void)oversampling;
-  mMainHistogram = new SmoothAvgHistogram(kHistogramSize, kHistogramBlend, kHistogramStartDb);
-  mScHistogram = new SmoothAvgHistogram(kHistogramSize, kHistogramBlend, kHistogramStartDb);
-  mOutHistogram = new SmoothAvgHistogram(kHistogramSize, kHistogramBlend, kHistogramStartDb);
-  mScLevelSmoother = new ParamSmoother(10, 0.0, 0.5);
-  mMainLevelSmoother = new ParamSmoother(10, 0.0, 0.5);
-  mGainSmoother = new ParamSmoother(10, 0.0, 0.9);
 
   // Size the hop's work buffers now rather than on the audio thread.
   const int bins = bufferSize > 0 ? bufferSize / 2 : kHistogramSize;
@@ -48,24 +41,14 @@ VorandelFftObj::VorandelFftObj(Vorandel* plug, int bufferSize, int overlapping, 
     b->Reserve(bins > kHistogramSize ? bins : kHistogramSize);
 }
 
-VorandelFftObj::~VorandelFftObj()
-{
-  delete mMainHistogram;
-  delete mScHistogram;
-  delete mOutHistogram;
-  delete mScLevelSmoother;
-  delete mMainLevelSmoother;
-  delete mGainSmoother;
-}
-
 void VorandelFftObj::Restart()
 {
-  mMainHistogram->Refill();
-  mScHistogram->Refill();
-  mOutHistogram->Refill();
-  mScLevelSmoother->Clear();
-  mMainLevelSmoother->Clear();
-  mGainSmoother->Clear();
+  mMainHistogram.Refill();
+  mScHistogram.Refill();
+  mOutHistogram.Refill();
+  mScLevelSmoother.Clear();
+  mMainLevelSmoother.Clear();
+  mGainSmoother.Clear();
   mScGainDb = 0.0;
   mGainDb = 0.0;
   mFirstFrame = true;
@@ -80,6 +63,17 @@ void VorandelFftObj::Setup(int bufferSize, int overlap, int oversampling, double
   Restart();
 }
 
+void VorandelFftObj::ApplySettings(const Settings& settings)
+{
+  mThreshold = settings.thresholdDb;
+  mDryWet = settings.dryWet01;
+  mScGainDb = settings.scGainDb;
+  mMode = settings.mode;
+  // In write mode the gain is the analyser's own, read back after the block.
+  if (mMode != 0) mGainDb = settings.gainDb;
+  SetLiveChannels(settings.liveMainChannels, settings.liveSideChainChannels);
+}
+
 void VorandelFftObj::SetLiveChannels(int mainCount, int sideChainCount)
 {
   mLiveMain = mainCount < 0 ? 0 : mainCount;
@@ -88,7 +82,7 @@ void VorandelFftObj::SetLiveChannels(int mainCount, int sideChainCount)
 
 void VorandelFftObj::SetSmooth(double percent)
 {
-  mGainSmoother->SetCoefficient(SmoothCoefficient(percent));
+  mGainSmoother.SetCoefficient(SmoothCoefficient(percent));
 }
 
 double VorandelFftObj::SmoothCoefficient(double percent)
@@ -128,6 +122,7 @@ void VorandelFftObj::OnWindowedFrames(ChannelBufferRefs* mainBuffers, ChannelBuf
 void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideChain)
 {
   if (!mainSpectra || mainSpectra->empty()) return; // nothing to apply, histograms kept
+  const bool polar = mArithmetic == Arithmetic::kPolar;
 
   const int nMain = int(mainSpectra->size());
   GrowList(mMainMag, size_t(nMain));
@@ -135,10 +130,12 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   GrowList(mOutMag, size_t(nMain));
   for (int i = 0; i < nMain; ++i)
   {
-    WDL_TypedBuf<ComplexBin>* s = (*mainSpectra)[i];
-    DspUtils::KeepFirstHalfSpectrum(*s);
-    DspUtils::SpectrumToPolar(mMainMag[i], mMainPhase[i], *s);
-    mOutMag[i].Set(mMainMag[i].Get(), mMainMag[i].GetSize());
+    WDL_TypedBuf<ComplexBin>& s = *(*mainSpectra)[i];
+    DspUtils::KeepFirstHalfSpectrum(s);
+    if (polar)
+      DspUtils::SpectrumToPolar(mMainMag[i], mMainPhase[i], s);
+    else
+      DspUtils::SpectrumToMagnitudes(mMainMag[i], s); // the same formula, no phases
   }
   mMainCount = nMain;
 
@@ -147,13 +144,12 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   GrowList(mScMag, size_t(nSc));
   for (int i = 0; i < nSc; ++i)
   {
-    // Magnitudes only (the phases would be dropped), by the same formula as the main's.
+    // Magnitudes of the first half only (the phases would be dropped).
     const WDL_TypedBuf<ComplexBin>& s = (*sideChain)[i];
     const int bins = s.GetSize() / 2;
     double* m = mScMag[i].Resize(bins);
     if (mScMag[i].GetSize() != bins) continue;
-    const ComplexBin* x = s.Get();
-    for (int k = 0; k < bins; ++k) m[k] = std::sqrt(x[k].re * x[k].re + x[k].im * x[k].im);
+    DspUtils::SpectrumToMagnitudes(m, s.Get(), bins);
   }
   mScCount = nSc;
 
@@ -161,18 +157,12 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   // Such a hop must leave the histograms and smoothers alone, or they would never recover.
   const bool finite = AllFinite(mMainMag, std::min(nMain, mLiveMain)) && AllFinite(mScMag, nSc);
 
-  if (mMode != 0)
+  double g = mGainDb; // read mode: the gain given
+  if (mMode == 0)
   {
-    ApplyGain(mMainMag, mOutMag, nMain, mGainDb);
-    MixDryWet(mMainMag, mOutMag, nMain, mDryWet);
-    if (finite) ShowReadMode();
-  }
-  else
-  {
-    double g;
     if (!finite)
     {
-      g = mGainSmoother->CurrentValue();
+      g = mGainSmoother.CurrentValue();
     }
     else if (mScSilent)
     {
@@ -185,19 +175,50 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
       g = GainFromSideChain();
     }
     mGainDb = g;
-    ApplyGain(mMainMag, mOutMag, nMain, g);
-    MixDryWet(mMainMag, mOutMag, nMain, mDryWet);
   }
 
-  // Back to a full spectrum of a real signal: gained magnitudes with the original phases,
-  // the upper half the conjugate mirror of the lower, the Nyquist bin 0.
-  for (int i = 0; i < nMain; ++i)
+  // The output magnitudes are read by the read-mode curves and the polar rebuild only.
+  const bool showReadMode = mMode != 0 && finite;
+  if (polar || showReadMode) MixOutputMagnitudes(g);
+  if (showReadMode) ShowReadMode();
+
+  if (polar)
+    RebuildPolar(*mainSpectra);
+  else
+    RebuildScaled(*mainSpectra, g);
+}
+
+void VorandelFftObj::MixOutputMagnitudes(double gainDb)
+{
+  for (int i = 0; i < mMainCount; ++i) mOutMag[i].Set(mMainMag[i].Get(), mMainMag[i].GetSize());
+  ApplyGain(mMainMag, mOutMag, mMainCount, gainDb);
+  MixDryWet(mMainMag, mOutMag, mMainCount, mDryWet);
+}
+
+void VorandelFftObj::RebuildScaled(SpectrumRefs& mainSpectra, double gainDb) const
+{
+  // m (1 - w) + (m f) w = m ((1 - w) + f w): one real factor per bin, the phase untouched.
+  // Gain and dry/wet reach channels 0 and 1 only, as in the magnitude form.
+  const double scale = (1.0 - mDryWet) + std::exp(gainDb * DspUtils::kNeperPerDb) * mDryWet;
+  for (int i = 0; i < int(mainSpectra.size()); ++i)
   {
-    WDL_TypedBuf<ComplexBin>* s = (*mainSpectra)[i];
-    const int bins = s->GetSize();
-    DspUtils::PolarToSpectrum(*s, mOutMag[i], mMainPhase[i]);
-    DspUtils::ResizeSpectrumZeroPadded(*s, bins * 2);
-    DspUtils::MirrorConjugateHalf(*s);
+    WDL_TypedBuf<ComplexBin>& s = *mainSpectra[size_t(i)];
+    const int bins = s.GetSize();
+    if (i < 2) DspUtils::ScaleSpectrum(s.Get(), bins, scale);
+    DspUtils::ResizeSpectrumZeroPadded(s, bins * 2);
+    DspUtils::MirrorConjugateHalf(s);
+  }
+}
+
+void VorandelFftObj::RebuildPolar(SpectrumRefs& mainSpectra)
+{
+  for (int i = 0; i < int(mainSpectra.size()); ++i)
+  {
+    WDL_TypedBuf<ComplexBin>& s = *mainSpectra[size_t(i)];
+    const int bins = s.GetSize();
+    DspUtils::PolarToSpectrum(s, mOutMag[size_t(i)], mMainPhase[size_t(i)]);
+    DspUtils::ResizeSpectrumZeroPadded(s, bins * 2);
+    DspUtils::MirrorConjugateHalf(s);
   }
 }
 
@@ -278,22 +299,22 @@ double VorandelFftObj::GainFromReference(double referenceAmp)
 
 double VorandelFftObj::ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL_TypedBuf<double>& scDb)
 {
-  if (mFirstFrame) mScHistogram->ForceValues(scDb);
-  mScHistogram->BlendValues(scDb);
-  mScHistogram->CopyValues(mScSmoothed);
+  if (mFirstFrame) mScHistogram.ForceValues(scDb);
+  mScHistogram.BlendValues(scDb);
+  mScHistogram.CopyValues(mScSmoothed);
 
-  if (mFirstFrame) mMainHistogram->ForceValues(mainDb);
+  if (mFirstFrame) mMainHistogram.ForceValues(mainDb);
   mFirstFrame = false;
-  mMainHistogram->BlendValues(mainDb);
-  mMainHistogram->CopyValues(mMainSmoothed);
+  mMainHistogram.BlendValues(mainDb);
+  mMainHistogram.CopyValues(mMainSmoothed);
 
   // Not scaled by 44100 / sampleRate: the output reaches the side-chain level at every rate.
   const double d = MeanLevelDifference(mMainSmoothed, mScSmoothed);
   const double target = Limit(d, -kMaxGainDb, kMaxGainDb);
 
-  mGainSmoother->SetTarget(target);
-  mGainSmoother->Step();
-  const double g = mGainSmoother->CurrentValue();
+  mGainSmoother.SetTarget(target);
+  mGainSmoother.Step();
+  const double g = mGainSmoother.CurrentValue();
 
   mResult.Set(mMainSmoothed.Get(), mMainSmoothed.GetSize());
   DspUtils::AddConstant(mResult, g);
@@ -330,16 +351,16 @@ void VorandelFftObj::ShowReadMode()
   const int live = std::min(mMainCount, mLiveMain);
   MixMono(mMono, mMainMag, live);
   DspUtils::ToDecibels(mMainDb, mMono, kEpsilon, kFloorDb);
-  if (mFirstFrame) mMainHistogram->ForceValues(mMainDb);
-  mMainHistogram->BlendValues(mMainDb);
-  mMainHistogram->CopyValues(mMainSmoothed);
+  if (mFirstFrame) mMainHistogram.ForceValues(mMainDb);
+  mMainHistogram.BlendValues(mMainDb);
+  mMainHistogram.CopyValues(mMainSmoothed);
 
   MixMono(mMono, mOutMag, live);
   DspUtils::ToDecibels(mOutDb, mMono, kEpsilon, kFloorDb);
-  if (mFirstFrame) mOutHistogram->ForceValues(mOutDb);
+  if (mFirstFrame) mOutHistogram.ForceValues(mOutDb);
   mFirstFrame = false;
-  mOutHistogram->BlendValues(mOutDb);
-  mOutHistogram->CopyValues(mOutSmoothed);
+  mOutHistogram.BlendValues(mOutDb);
+  mOutHistogram.CopyValues(mOutSmoothed);
 
   // "sc signal" stays as the mode switch blanked it.
   FeedGraph(&mMainSmoothed, nullptr, &mOutSmoothed);
@@ -374,22 +395,22 @@ double VorandelFftObj::GainFromLevels(const ChannelBuffers& mainMag, const Chann
   // A non-finite level would stay in the smoother for good; that update is skipped.
   if (std::isfinite(scDb))
   {
-    mScLevelSmoother->SetTarget(scDb);
-    mScLevelSmoother->Step();
+    mScLevelSmoother.SetTarget(scDb);
+    mScLevelSmoother.Step();
   }
   if (std::isfinite(mainDb))
   {
-    mMainLevelSmoother->SetTarget(mainDb);
-    mMainLevelSmoother->Step();
+    mMainLevelSmoother.SetTarget(mainDb);
+    mMainLevelSmoother.Step();
   }
-  const double scSmoothed = mScLevelSmoother->CurrentValue();
-  const double mainSmoothed = mMainLevelSmoother->CurrentValue();
+  const double scSmoothed = mScLevelSmoother.CurrentValue();
+  const double mainSmoothed = mMainLevelSmoother.CurrentValue();
 
   // The gain that brings the smoothed main level to the smoothed side-chain level.
   const double target = mainSmoothed > mThreshold ? scSmoothed - mainSmoothed : 0.0;
-  mGainSmoother->SetTarget(Limit(target, -kMaxGainDb, kMaxGainDb));
-  mGainSmoother->Step();
-  return mGainSmoother->CurrentValue();
+  mGainSmoother.SetTarget(Limit(target, -kMaxGainDb, kMaxGainDb));
+  mGainSmoother.Step();
+  return mGainSmoother.CurrentValue();
 }
 
 double VorandelFftObj::GainFromBinDifference(const WDL_TypedBuf<double>& a,

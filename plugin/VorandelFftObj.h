@@ -6,6 +6,14 @@
 // main magnitudes and mixes the result with the unprocessed magnitudes by the dry/wet
 // fraction; in read mode it applies the gain it is given. Both modes feed the graph.
 //
+// The plug-in hands it its settings once per block (ApplySettings) and reads the gain back
+// (GetGain); nothing else reaches inside.
+//
+// A bin scaled by a real gain is the same bin: the main spectra are scaled in place as
+// complex numbers, which gives the magnitudes and phases the polar round trip would give
+// without taking them apart. The polar round trip, written out step by step, stays
+// selectable as the reference the scaled form is compared against.
+//
 // Every call arrives with the plug-in mutex held (the block, the reset, the parameter
 // handler), so the analyser has no lock of its own. Its work buffers reach their size in
 // the first hop and never allocate after that.
@@ -13,13 +21,11 @@
 
 #include "dsp/DspTypes.h"
 #include "dsp/MultichannelProcess.h"
+#include "dsp/ParamSmoother.h"
+#include "dsp/SmoothAvgHistogram.h"
 #include "platform/base/WDL_TypedBuf.h"
 
-#include <vector>
-
 class Vorandel;
-class ParamSmoother;
-class SmoothAvgHistogram;
 
 class VorandelFftObj : public MultichannelProcess
 {
@@ -35,9 +41,32 @@ public:
   static constexpr double kReferenceAmp = 0.001;     // -60 dB per bin for a silent side-chain
   static constexpr double kGraphKeepFraction = 0.25; // the graph keeps the maximum of every 4
 
+  // What the plug-in hands over before every block.
+  struct Settings
+  {
+    double thresholdDb = -120.0;
+    double dryWet01 = 1.0;
+    double scGainDb = 0.0; // added to the side-chain (or the reference)
+    int mode = 0;          // 0 write, 1 read
+    double gainDb = 0.0;   // read mode: the gain to apply; ignored in write mode
+    // How many of the leading main and side-chain channels carry the host's input in
+    // this block; the others are padding (silence) that keeps every channel of the engine
+    // in step and must not count in the mono mixes.
+    int liveMainChannels = 2;
+    int liveSideChainChannels = 2;
+  };
+
+  // How OnSpectra rebuilds the main spectra: scaled as complex numbers, or through
+  // magnitudes and phases (the reference, for comparison).
+  enum class Arithmetic
+  {
+    kComplex,
+    kPolar
+  };
+
   // overlapping and oversampling are accepted and not used.
   VorandelFftObj(Vorandel* plug, int bufferSize, int overlapping, int oversampling, double sampleRate);
-  ~VorandelFftObj() override;
+  ~VorandelFftObj() override = default;
   VorandelFftObj(const VorandelFftObj&) = delete;
   VorandelFftObj& operator=(const VorandelFftObj&) = delete;
 
@@ -53,21 +82,23 @@ public:
   // resynthesised by the engine; the side-chain spectra are copies.
   void OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideChain) override;
 
-  // How many of the leading main and side-chain channels carry the host's input in this
-  // block; the others are padding (silence) that keeps every channel of the engine in step
-  // and must not count in the mono mixes. The plug-in sets it before every block; both
-  // start at 2.
+  // Once per block, before the engine runs it.
+  void ApplySettings(const Settings& settings);
+  void SelectArithmetic(Arithmetic arithmetic) { mArithmetic = arithmetic; }
+
+  // The live channel counts alone (see Settings); both start at 2.
   void SetLiveChannels(int mainCount, int sideChainCount);
 
-  // Offered accessors (the plug-in writes the fields itself).
+  // Single settings, for tests and diagnostics.
   void SetMode(int mode) { mMode = mode; }
   void SetThreshold(double thresholdDb) { mThreshold = thresholdDb; }
   void SetDryWet(double dryWet01) { mDryWet = dryWet01; }
   double GetGain() const { return mGainDb; }
   void SetGain(double gainDb) { mGainDb = gainDb; }
   void SetScGain(double scGainDb) { mScGainDb = scGainDb; }
-  // gainSmoother's coefficient from "Smooth" in percent.
+  // gainSmoother's coefficient from "Smooth" in percent, or given as it is.
   void SetSmooth(double percent);
+  void SetSmoothCoefficient(double c) { mGainSmoother.SetCoefficient(c); }
   // *value *= 10^(gainDb / 20).
   static void ScaleByDb(double* value, double gainDb);
 
@@ -90,8 +121,6 @@ public:
   double ReferenceAmp() const { return mReferenceAmp; }
 
 private:
-  friend class Vorandel; // writes the per-block settings and the smoother coefficient
-
   // The mono mix of the first `count` channels of mags (a copy of channel 0, or the mean of
   // channels 0 and 1); an empty result for no channel.
   static void MixMono(WDL_TypedBuf<double>& out, const ChannelBuffers& mags, int count);
@@ -100,6 +129,14 @@ private:
   static void ApplyGain(const ChannelBuffers& in, ChannelBuffers& out, int count, double gainDb);
   // wet := dry (1 - w) + wet w, same bins and channels.
   static void MixDryWet(const ChannelBuffers& dry, ChannelBuffers& wet, int count, double w);
+  // outMag := mainMag gained by gainDb and mixed with the dry magnitudes.
+  void MixOutputMagnitudes(double gainDb);
+
+  // The main spectra's first halves back into full spectra of a real signal, the upper
+  // half the conjugate mirror of the lower, the Nyquist bin 0: each bin scaled by
+  // (1 - dryWet) + 10^(gainDb / 20) dryWet, or rebuilt from outMag and the phases.
+  void RebuildScaled(SpectrumRefs& mainSpectra, double gainDb) const;
+  void RebuildPolar(SpectrumRefs& mainSpectra);
 
   // This hop's magnitudes (mMainMag, mScMag) against each other, or the main against the
   // flat reference.
@@ -116,7 +153,7 @@ private:
 
   static bool AllFinite(const ChannelBuffers& buffers, int count);
 
-  // Settings (the plug-in writes them before every block).
+  // Settings (the plug-in hands them over before every block).
   double mThreshold = -120.0;  // dB
   double mDryWet = 1.0;        // 0..1
   double mGainDb = 0.0;        // write mode: last hop's gain; read mode: the gain to apply
@@ -126,12 +163,13 @@ private:
   bool mScSilent = false;
   double mReferenceAmp = 0.0;  // linear; 0.001 while the side-chain is silent
 
-  SmoothAvgHistogram* mMainHistogram = nullptr;
-  SmoothAvgHistogram* mScHistogram = nullptr;
-  SmoothAvgHistogram* mOutHistogram = nullptr;
-  ParamSmoother* mScLevelSmoother = nullptr;
-  ParamSmoother* mMainLevelSmoother = nullptr;
-  ParamSmoother* mGainSmoother = nullptr;
+  SmoothAvgHistogram mMainHistogram{kHistogramSize, kHistogramBlend, kHistogramStartDb};
+  SmoothAvgHistogram mScHistogram{kHistogramSize, kHistogramBlend, kHistogramStartDb};
+  SmoothAvgHistogram mOutHistogram{kHistogramSize, kHistogramBlend, kHistogramStartDb}; // read mode only
+  ParamSmoother mScLevelSmoother{10, 0.0, 0.5};   // the older level form only
+  ParamSmoother mMainLevelSmoother{10, 0.0, 0.5}; // the older level form only
+  ParamSmoother mGainSmoother{10, 0.0, 0.9};
+  Arithmetic mArithmetic = Arithmetic::kComplex;
 
   Vorandel* mPlug = nullptr;   // not owned; the graph and the current sample rate
   int mBufferSize = 2048;
