@@ -15,11 +15,16 @@
 #ifndef VORANDEL_DEBUG_FOLDER
 #define VORANDEL_DEBUG_FOLDER "/tmp/cw-vorandel-debug"
 #endif
+#ifndef VORANDEL_SHARE_FOLDER
+#define VORANDEL_SHARE_FOLDER "/tmp/cw-vorandel-share"
+#endif
 
 namespace
 {
 char gFolder[DebugFiles::kPathSize] = VORANDEL_DEBUG_FOLDER;
+char gShareFolder[DebugFiles::kPathSize] = VORANDEL_SHARE_FOLDER;
 static_assert(VORANDEL_DEBUG_FOLDER[0] == '/', "the debug folder is an absolute path");
+static_assert(VORANDEL_SHARE_FOLDER[0] == '/', "the share folder is an absolute path");
 
 // fopen with O_NOFOLLOW and O_CLOEXEC, relative to the folder dir (AT_FDCWD: path as it
 // is): a symbolic link planted at the file's place is not followed.
@@ -44,12 +49,12 @@ FILE* OpenNoFollowAt(int dir, const char* path, const char* mode)
 
 FILE* OpenNoFollow(const char* path, const char* mode) { return OpenNoFollowAt(AT_FDCWD, path, mode); }
 
-// The debug folder itself, not followed when it is a symbolic link and refused unless it
-// belongs to this process's user: the default lies in /tmp, where anybody could have put a
+// A dump folder itself, not followed when it is a symbolic link and refused unless it
+// belongs to this process's user: the defaults lie in /tmp, where anybody could have put a
 // link or a folder of their own at its name before us. -1 when refused.
-int OpenFolder()
+int OpenFolder(const char* folder)
 {
-  const int dir = ::open(gFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return -1;
   struct stat info;
   if (::fstat(dir, &info) != 0 || info.st_uid != ::geteuid())
@@ -81,25 +86,22 @@ void WriteIntegers(const char* name, const T* values, int n)
   for (int i = 0; values && i < n; i++) std::fprintf(f, "%d ", int(values[i]));
   std::fclose(f);
 }
-} // namespace
 
-const char* DebugFiles::Folder() { return gFolder; }
-
-bool DebugFiles::SetFolder(const char* folder)
+bool SetFolderSetting(char (&setting)[DebugFiles::kPathSize], const char* folder)
 {
   // Absolute only: a relative folder would follow the host's working directory (and an
   // empty one would put the dumps at the root of the file system).
-  if (!folder || folder[0] != '/' || std::strlen(folder) >= sizeof(gFolder)) return false;
-  std::strcpy(gFolder, folder);
+  if (!folder || folder[0] != '/' || std::strlen(folder) >= sizeof(setting)) return false;
+  std::strcpy(setting, folder);
   return true;
 }
 
-bool DebugFiles::ComposePath(char* out, int size, const char* name)
+bool ComposePathIn(const char* folder, char* out, int size, const char* name)
 {
   if (!out || size <= 0) return false;
   out[0] = '\0';
   if (!NameIsSafe(name)) return false;
-  const int written = std::snprintf(out, size_t(size), "%s/%s", gFolder, name);
+  const int written = std::snprintf(out, size_t(size), "%s/%s", folder, name);
   if (written < 0 || written >= size)
   {
     out[0] = '\0'; // refused, never cut short
@@ -108,18 +110,33 @@ bool DebugFiles::ComposePath(char* out, int size, const char* name)
   return true;
 }
 
-FILE* DebugFiles::Open(const char* name, const char* mode)
+FILE* OpenIn(const char* folder, const char* name, const char* mode)
 {
   // The composed path is only checked for its length: the file is opened by its name
   // inside the folder, so nothing between the check and the open can redirect it.
-  char path[kPathSize];
-  if (!ComposePath(path, kPathSize, name)) return nullptr;
-  const int dir = OpenFolder();
+  char path[DebugFiles::kPathSize];
+  if (!ComposePathIn(folder, path, DebugFiles::kPathSize, name)) return nullptr;
+  const int dir = OpenFolder(folder);
   if (dir < 0) return nullptr;
   FILE* f = OpenNoFollowAt(dir, name, mode);
   ::close(dir);
   return f;
 }
+} // namespace
+
+const char* DebugFiles::Folder() { return gFolder; }
+
+bool DebugFiles::SetFolder(const char* folder) { return SetFolderSetting(gFolder, folder); }
+
+bool DebugFiles::ComposePath(char* out, int size, const char* name) { return ComposePathIn(gFolder, out, size, name); }
+
+FILE* DebugFiles::Open(const char* name, const char* mode) { return OpenIn(gFolder, name, mode); }
+
+const char* DebugFiles::ShareFolder() { return gShareFolder; }
+
+bool DebugFiles::SetShareFolder(const char* folder) { return SetFolderSetting(gShareFolder, folder); }
+
+FILE* DebugFiles::OpenShared(const char* name, const char* mode) { return OpenIn(gShareFolder, name, mode); }
 
 void DebugFiles::AppendLine(const char* name, const char* text)
 {
@@ -388,7 +405,8 @@ PixmapPixels* ReadPixmap(const char* path, bool words)
   }
 
   int width = 0, height = 0, maximum = 0;
-  if (!ReadHeaderInt(f, &width) || !ReadHeaderInt(f, &height) || width <= 0 || height <= 0)
+  if (!ReadHeaderInt(f, &width) || !ReadHeaderInt(f, &height) || width <= 0 || height <= 0 ||
+      (long long)width * height > PortablePixmap::kMaxPixels)
     return fail("Invalid image size (error loading '%s')\n");
   if (!ReadHeaderInt(f, &maximum)) return fail("Invalid rgb component (error loading '%s')\n");
   if (!words && maximum != 255) return fail("'%s' does not have 8-bits components\n");

@@ -3,7 +3,9 @@
 // reader and writer, and the A-weighting curve.
 //
 // Nothing in normal operation reaches these. The debug folder is a setting (default
-// VORANDEL_DEBUG_FOLDER, "/tmp/cw-vorandel-debug" unless the build says otherwise); a file
+// VORANDEL_DEBUG_FOLDER, "/tmp/cw-vorandel-debug" unless the build says otherwise); the
+// share folder, where the spectrogram stores put their plain-text dumps, is a second one
+// (VORANDEL_SHARE_FOLDER, "/tmp/cw-vorandel-share") under the same rules. A file
 // name given to a dump is refused when it is empty, holds a '/' or "..", or would make a
 // path of 512 bytes or more, so a dump never lands outside that folder. Neither the folder
 // nor a file in it is followed when it is a symbolic link, and a folder that belongs to
@@ -36,6 +38,11 @@ public:
   // Opens the debug folder's file name with an fopen mode ("r", "rb", "w", "a", "a+",
   // "ab+"); null for a refused name or a failure.
   static FILE* Open(const char* name, const char* mode);
+
+  // The share folder, as Folder, SetFolder and Open.
+  static const char* ShareFolder();
+  static bool SetShareFolder(const char* folder);
+  static FILE* OpenShared(const char* name, const char* mode);
 
   static void AppendLine(const char* name, const char* text);
   static void WriteValues(const char* name, const double* values, int n);
@@ -91,9 +98,11 @@ struct PixmapPixels
 class PortablePixmap
 {
 public:
+  // The largest image read (4096 x 4096): a debug image beyond it is a damaged header.
+  static constexpr long long kMaxPixels = 1LL << 24;
   // Binary "P6" images with a maximum of 255 (ReadBytes) or 65535 (ReadWords, big-endian
   // samples). Failures are reported on stderr and give null; the header's size is checked
-  // against the file before anything is allocated.
+  // against kMaxPixels and against the file before anything is allocated.
   static PixmapPixels* ReadBytes(const char* path);
   static PixmapPixels* ReadWords(const char* path);
   // A text "P3" image of the debug folder's file name: grey pixels for channels < 2, else

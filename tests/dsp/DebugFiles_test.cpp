@@ -301,10 +301,12 @@ TEST_F(DebugFilesTest, PixmapReadersRefuseDamagedFiles)
     {"1023", "P6\n2 1\n1023\n" + six, false, "'%s' does not have 8-bits components\n"},
     {"255 as words", "P6\n2 1\n255\n" + six, true, "'%s' does not have 16-bits components\n"},
     {"short data", "P6\n2 1\n255\n" + six.substr(0, 5), false, "Error loading image '%s'\n"},
-    // Far more pixels than the file holds: refused before anything of that size is
-    // allocated (30 GB here).
-    {"huge size", "P6\n100000 100000\n255\n" + six, false, "Error loading image '%s'\n"},
-    {"huge words", "P6\n2147483647 2147483647\n65535\n" + six, true, "Error loading image '%s'\n"},
+    // More pixels than the file holds, or than any debug image has: refused before
+    // anything of that size is allocated (30 GB for the first of the huge ones).
+    {"more than the file", "P6\n4096 4096\n255\n" + six, false, "Error loading image '%s'\n"},
+    {"past the pixel cap", "P6\n4097 4096\n255\n" + six, false, "Invalid image size (error loading '%s')\n"},
+    {"huge size", "P6\n100000 100000\n255\n" + six, false, "Invalid image size (error loading '%s')\n"},
+    {"huge words", "P6\n2147483647 2147483647\n65535\n" + six, true, "Invalid image size (error loading '%s')\n"},
     {"no separator", "P6\n2 1\n255", false, "Error loading image '%s'\n"},
   };
   for (const Case& c : cases)
