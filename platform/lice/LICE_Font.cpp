@@ -14,17 +14,13 @@
 
 namespace
 {
-// Font file bytes shared by every face made from one path; a file is read once and
-// freed when its last face goes.
-struct FontFile
-{
-  std::vector<unsigned char> bytes;
-};
+using FontFile = LICE_FontFile;
 
 std::mutex gFileLock;
 std::map<std::string, std::weak_ptr<FontFile>> gFiles;
+} // namespace
 
-std::shared_ptr<FontFile> LoadFontFile(const char* path)
+std::shared_ptr<LICE_FontFile> LICE_ReadFontFile(const char* path)
 {
   std::lock_guard<std::mutex> lock(gFileLock);
   auto it = gFiles.find(path);
@@ -47,8 +43,7 @@ std::shared_ptr<FontFile> LoadFontFile(const char* path)
   return file;
 }
 
-// Next code point of UTF-8 text; malformed bytes come out as U+FFFD one at a time.
-unsigned NextCodepoint(const unsigned char*& p, const unsigned char* end)
+unsigned LICE_NextCodepoint(const unsigned char*& p, const unsigned char* end)
 {
   const unsigned c = *p++;
   if (c < 0x80) return c;
@@ -63,7 +58,6 @@ unsigned NextCodepoint(const unsigned char*& p, const unsigned char* end)
   p += extra;
   return cp;
 }
-} // namespace
 
 class LICE_SystemFont
 {
@@ -79,7 +73,7 @@ public:
 LICE_SystemFont* CreateSystemFont(const LICE_FontDescription& desc, const char* fontFilePath)
 {
   if (!fontFilePath || !*fontFilePath || desc.height <= 0) return nullptr;
-  std::shared_ptr<FontFile> file = LoadFontFile(fontFilePath);
+  std::shared_ptr<FontFile> file = LICE_ReadFontFile(fontFilePath);
   if (!file) return nullptr;
   const int offset = stbtt_GetFontOffsetForIndex(file->bytes.data(), 0);
   if (offset < 0 || size_t(offset) >= file->bytes.size()) return nullptr;
@@ -193,7 +187,7 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* bitmap, const char* text, int len, L
   int prevIndex = -1;
   while (p < end)
   {
-    const unsigned cp = NextCodepoint(p, end);
+    const unsigned cp = LICE_NextCodepoint(p, end);
     if (cp == '\n' || cp == '\r') continue; // one line only
     const int index = stbtt_FindGlyphIndex(&mFont->info, int(cp));
     if (prevIndex >= 0) pen += stbtt_GetGlyphKernAdvance(&mFont->info, prevIndex, index) * mFont->scale;

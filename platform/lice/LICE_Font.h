@@ -9,9 +9,24 @@
 
 #include "platform/lice/LICE_Bitmap.h"
 
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+// A font file's bytes, shared by every face made from one path; a file is read once and
+// freed when its last user lets it go.
+struct LICE_FontFile
+{
+  std::vector<unsigned char> bytes;
+};
+
+// The file's bytes, read now or shared with an earlier reader; null when it cannot be read
+// (or is empty, or larger than 64 MB). Any thread.
+std::shared_ptr<LICE_FontFile> LICE_ReadFontFile(const char* path);
+
+// Next code point of UTF-8 text, advancing p; malformed bytes come out as U+FFFD one at a time.
+unsigned LICE_NextCodepoint(const unsigned char*& p, const unsigned char* end);
 
 // What a font is asked for (the Windows-style description the editor fills in).
 struct LICE_FontDescription
