@@ -110,6 +110,12 @@ void FftProcessObj16::BypassInverseFft(int channel, bool on)
   ForChannels(channel, [on](ProcessObjChannel* c) { c->bypassInverse = on; });
 }
 
+void FftProcessObj16::SkipSideChainResynthesis(bool on)
+{
+  mSkipScResynthesis = on;
+  for (int i = MainChannelCount(); i < int(channels.size()); ++i) channels[size_t(i)]->SkipResynthesis(on);
+}
+
 bool FftProcessObj16::ProcessBlock(const ChannelBuffers* inputs, const ChannelBuffers* sideChainInputs,
                                    ChannelBuffers* outputs)
 {
@@ -258,17 +264,19 @@ void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook)
   size_t copies = 0;
   for (ProcessObjChannel* c : channels)
     if (c->sideChain) ++copies;
-  mScBufferCopies.resize(copies);
+  ChannelBuffers& list = stage == kStageInput ? mScBufferCopies : mScOutputCopies;
+  const bool stale = stage == kStageOutputFrame && mSkipScResynthesis && list.size() == copies;
+  list.resize(copies);
   size_t k = 0;
   for (ProcessObjChannel* c : channels)
   {
-    if (!c->sideChain) continue;
+    if (!c->sideChain || stale) continue;
     const WDL_TypedBuf<double>* from = stageBuffer(c->sideChain);
-    mScBufferCopies[k++].Set(from->Get(), from->GetSize());
+    list[k++].Set(from->Get(), from->GetSize());
   }
 
   for (MultichannelProcess* process : processes)
-    (process->*hook)(&mRefs, copies ? &mScBufferCopies : nullptr);
+    (process->*hook)(&mRefs, copies ? &list : nullptr);
 }
 
 void FftProcessObj16::BroadcastSpectrumStage(SpectrumHook hook)
@@ -377,7 +385,9 @@ void FftProcessObj16::ReserveScratch()
   mHostRefs.reserve(M);
   if (mScBufferCopies.size() < M) mScBufferCopies.resize(M);
   if (mScSpectrumCopies.size() < M) mScSpectrumCopies.resize(M);
+  if (mScOutputCopies.size() < M) mScOutputCopies.resize(M);
   for (WDL_TypedBuf<double>& b : mScBufferCopies) b.Reserve(2 * n + 4096);
+  for (WDL_TypedBuf<double>& b : mScOutputCopies) b.Reserve(padded);
   for (WDL_TypedBuf<ComplexBin>& s : mScSpectrumCopies) s.Reserve(padded);
 }
 

@@ -52,6 +52,12 @@ public:
   virtual void EnableLevelRestore(int channel, bool on);
   virtual void BypassForwardFft(int channel, bool on);
   virtual void BypassInverseFft(int channel, bool on);
+  // The side-chain channels' output is dropped every hop. For a client that reads none of
+  // their output frames either (no ProcessObj on a main channel, no process that looks at
+  // the side-chain copies of OnInverseFrames and OnWindowedOutputs), they can stop after
+  // their spectra: those two broadcasts then hand over the copies as they last were. The
+  // main channels' output and the latency stay what they are.
+  void SkipSideChainResynthesis(bool on);
 
   // One host block. The caller's inputs are never changed; outputs may be null. Each
   // output buffer of a main channel receives as many samples as the main input blocks
@@ -154,6 +160,8 @@ private:
   WDL_TypedBuf<double> mDiscard;   // output of a main channel the caller has no buffer for
   ChannelBufferRefs mRefs;         // broadcast: main channel stage buffers
   ChannelBuffers mScBufferCopies;
+  ChannelBuffers mScOutputCopies;  // the output frame stage's copies, kept while skipped
+  bool mSkipScResynthesis = false;
   SpectrumRefs mSpectrumRefs;
   SpectrumCopies mScSpectrumCopies;
 };

@@ -216,7 +216,7 @@ void ProcessObjChannel::ProcessSpectrum()
 
 void ProcessObjChannel::SynthesiseFrame()
 {
-  if (starved) return;
+  if (starved || skipResynthesis) return;
   if (bypassInverse)
     outputFrame.Set(frame.Get(), frame.GetSize());
   else
@@ -226,7 +226,7 @@ void ProcessObjChannel::SynthesiseFrame()
 
 void ProcessObjChannel::ShapeOutputFrame()
 {
-  if (starved) return;
+  if (starved || skipResynthesis) return;
   if (levelRestore)
   {
     double m = DspUtils::MeanAbs(outputFrame);
@@ -248,7 +248,7 @@ void ProcessObjChannel::ShapeOutputFrame()
 
 void ProcessObjChannel::OverlapAddFrame()
 {
-  if (starved) return;
+  if (starved || skipResynthesis) return;
   if (processObj) processObj->OnWindowedOutput(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
   const int n = bufferSize;
   if (outputFrame.GetSize() >= n && n >= 1 && overlapAdd.GetSize() >= n)
@@ -261,7 +261,7 @@ void ProcessObjChannel::FinishHop()
 {
   if (starved) return;
   DropConsumedInput();
-  EmitHopOutput();
+  if (!skipResynthesis) EmitHopOutput();
 }
 
 void ProcessObjChannel::DropConsumedInput()

@@ -59,6 +59,9 @@ public:
   void EnableLevelRestore(bool on) { levelRestore = on; }
   void BypassForwardFft(bool on) { bypassForward = on; }
   void BypassInverseFft(bool on) { bypassInverse = on; }
+  // A channel whose output nobody reads stops each hop after its spectrum: no inverse
+  // transform, synthesis window, overlap-add or hop output; its input is still consumed.
+  void SkipResynthesis(bool on) { skipResynthesis = on; }
   bool HasFullFrame() const { return input.GetSize() >= bufferSize; }
   void AppendInput(const WDL_TypedBuf<double>& samples);
   WDL_TypedBuf<double>* InputBuffer() { return &input; }
@@ -84,6 +87,7 @@ public:
   bool levelRestore = false;  // rescale every output frame to the level of its input frame
   bool bypassForward = false; // no forward transform, no per-channel spectral hook
   bool bypassInverse = false; // the output frame is the windowed frame itself
+  bool skipResynthesis = false; // output frame, overlap-add and ready output left as they are
   int hop;                    // samples consumed and emitted per hop, N / V
   WDL_TypedBuf<double> input;       // appended by the engine, not yet consumed
   WDL_TypedBuf<double> outputFrame; // after the inverse transform, then windowed

@@ -137,6 +137,8 @@ void Vorandel::SetupFft(int overlapping, int oversampling)
   mEngine->SelectAnalysisWindow(-1, kHannPowerShape);
   mEngine->SelectSynthesisWindow(-1, kHannPowerShape);
   mEngine->EnableLevelRestore(-1, false);
+  // The analyser reads the side-chain spectra only.
+  mEngine->SkipSideChainResynthesis(true);
   mAnalyser = new VorandelFftObj(this, kFrameSize, overlapping, oversampling, GetSampleRate());
   mEngine->AttachMultichannelProcess(mAnalyser);
 }

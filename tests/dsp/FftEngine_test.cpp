@@ -229,28 +229,31 @@ public:
   }
 };
 
+// Also with the side-chain channels' unread resynthesis skipped: the main output is the same.
 TEST(FftEngine, OutputIsBitIdenticalForEveryHostBlockSize)
 {
   const int total = 20480;
   const Signal main = NoiseSignal(total, 11);
   const Signal sc = NoiseSignal(total, 21);
   Signal reference;
-  for (int blockSize : {1, 64, 100, 512, 1000, 4096})
-  {
-    auto e = MakeEngine();
-    SideChainWeighting client;
-    e->AttachMultichannelProcess(&client);
-    e->Setup(kFrame, 4, 1, kRate);
-    Signal out = RunBlocks(*e, main, sc, blockSize);
-    if (reference.empty())
+  for (bool skip : {false, true})
+    for (int blockSize : {1, 64, 100, 512, 1000, 4096})
     {
-      reference = out;
-      continue;
+      auto e = MakeEngine();
+      SideChainWeighting client;
+      e->AttachMultichannelProcess(&client);
+      e->SkipSideChainResynthesis(skip);
+      e->Setup(kFrame, 4, 1, kRate);
+      Signal out = RunBlocks(*e, main, sc, blockSize);
+      if (reference.empty())
+      {
+        reference = out;
+        continue;
+      }
+      for (size_t c = 0; c < 2; ++c)
+        ASSERT_EQ(0, std::memcmp(out[c].data(), reference[c].data(), size_t(total) * sizeof(double)))
+          << "block size " << blockSize << " channel " << c << " skip " << skip;
     }
-    for (size_t c = 0; c < 2; ++c)
-      ASSERT_EQ(0, std::memcmp(out[c].data(), reference[c].data(), size_t(total) * sizeof(double)))
-        << "block size " << blockSize << " channel " << c;
-  }
 }
 
 struct LatencyCase
