@@ -1,5 +1,6 @@
 #include "platform/window/GlxView.h"
 
+#include "platform/window/GlxSetup.h"
 #include "platform/window/XConnection.h"
 #include "platform/window/XErrorTrap.h"
 
@@ -22,22 +23,6 @@ std::atomic<int> sLiveWindows{0};
 // in time and place count up.
 const unsigned long kDoubleClickMs = 400;
 const int kDoubleClickSlopPx = 4;
-
-XVisualInfo* ChooseVisual(Display* d, int screen)
-{
-  // Double-buffered 32-bit colour with a depth buffer, as the editor's view asks for; a
-  // stencil buffer when there is one, then gentler fallbacks.
-  int withStencil[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                       GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8, None};
-  int noStencil[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                     GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
-  int noAlpha[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                   GLX_DEPTH_SIZE, 16, None};
-  int* tries[] = {withStencil, noStencil, noAlpha};
-  for (int* attrs : tries)
-    if (XVisualInfo* vi = glXChooseVisual(d, screen, attrs)) return vi;
-  return nullptr;
-}
 
 GLXContext Ctx(void* p) { return static_cast<GLXContext>(p); }
 XVisualInfo* Vi(void* p) { return static_cast<XVisualInfo*>(p); }
@@ -80,7 +65,8 @@ bool GlxView::Create(unsigned long parentWindow, int width, int height, GlxViewH
     XErrorTrap trap(d);
     XWindowAttributes parentAttrs;
     bool parentOk = XGetWindowAttributes(d, parentWindow, &parentAttrs) != 0 && !trap.SyncHadError();
-    XVisualInfo* vi = parentOk ? ChooseVisual(d, XScreenNumberOfScreen(parentAttrs.screen)) : nullptr;
+    XVisualInfo* vi =
+        parentOk ? static_cast<XVisualInfo*>(ChooseGlxVisual(d, XScreenNumberOfScreen(parentAttrs.screen))) : nullptr;
     if (vi)
     {
       mVisualInfo = vi;
@@ -101,19 +87,11 @@ bool GlxView::Create(unsigned long parentWindow, int width, int height, GlxViewH
       if (mWindow)
       {
         sLiveWindows++;
-        GLXContext ctx = glXCreateContext(d, vi, nullptr, True);
-        if (!ctx || trap.SyncHadError())
-        {
-          trap.Clear();
-          ctx = glXCreateContext(d, vi, nullptr, False);  // an indirect context, then
-        }
-        if (ctx && !trap.SyncHadError())
+        if (void* ctx = CreateGlxContext(d, vi, trap))
         {
           mContext = ctx;
           ok = MakeCurrent();
         }
-        else if (ctx)
-          glXDestroyContext(d, ctx);
       }
     }
   }
