@@ -5,7 +5,9 @@
 #include "editor/IGraphicsMac.h"
 #include "editor/LICE_GLBitmap.h"
 #include "framework/HostChannelBuffers.h"
+#include "editor/VuMeterControl.h"
 #include "framework/IParam.h"
+#include "graphs/GUIHelper9.h"
 #include "plugin/VorandelFftObj.h"
 
 #include <cmath>
@@ -13,6 +15,7 @@
 namespace
 {
 constexpr int kVersion = 0x050102;    // 5.1.2
+constexpr const char* kVersionText = "5.1.2";
 constexpr int kLatencySamples = 2048; // one analysis frame
 constexpr int32_t kUniqueId = VstFourCC('T', 'm', 'z', 'q');
 constexpr int32_t kMakerId = VstFourCC('C', 'w', 'V', 'n');
@@ -29,6 +32,32 @@ constexpr double kDefaultSmoothCoefficient = 0.9825303638884204;
 
 // The "sc signal" and the other two curves are blanked with this marker.
 constexpr double kNoValueMarker = 1e16;
+
+// The knob images: the three small knobs share one strip (under three cache ids), the
+// large one has its own; shadows and diffuse images are handed over and not drawn.
+struct KnobImages
+{
+  const char* file;
+  int titleKind;
+  int shadowId;
+  const char* shadowFile;
+  int diffuseId;
+  const char* diffuseFile;
+};
+const KnobImages kSmallKnob = {"resources/img/blue-knob-small.png", GUIHelper9::kTitleSmall, 116,
+                               "resources/img/knob-shadow-small.png", 117, "resources/img/blue-knob-diffuse-small.png"};
+const KnobImages kLargeKnob = {"resources/img/blue-knob.png", GUIHelper9::kTitleLarge, 114,
+                               "resources/img/knob-shadow.png", 115, "resources/img/blue-knob-diffuse.png"};
+constexpr int kKnobFrames = 180;
+
+// A knob of the editor's layout: gearing 1.0, the text field under it and its caption.
+void CreateKnob(GUIHelper9& helper, IGraphicsMac* gui, const KnobImages& images, int id, int x, int y, int paramIdx,
+                const char* title)
+{
+  helper.CreateKnobWithCaption(gui->GetPlug(), gui, id, images.file, kKnobFrames, 1.0, x, y, paramIdx, title,
+                               images.shadowId, images.shadowFile, images.diffuseId, images.diffuseFile, 104,
+                               "resources/img/textfield.png", images.titleKind, true, nullptr, 0, false);
+}
 
 void DefineDoubleParam(IParam* p, const char* name, const char* label, double defaultValue, double minimum,
                        double maximum)
@@ -86,8 +115,9 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   SetupFft(kOverlapping, kOversampling);
   mGraphRate = GetSampleRate();
 
-  // The editor surface; its window is made only when the host opens the editor, so
-  // construction needs no display.
+  // The editor surface and its controls; the window is made only when the host opens the
+  // editor, so construction needs no display.
+  GUIHelper9 helper;
   IGraphicsMac* gui = CreateEditorWindow(this, kEditorWidth, kEditorHeight, 0);
   gui->SetBackgroundBitmap(100, "resources/img/background.png");
 
@@ -97,20 +127,37 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   for (ChannelBuffers* list : {&mMainIn, &mSideChainIn, &mOut, &mMainSpare, &mSideChainSpare, &mOutSpare})
     list->reserve(2);
 
-  // Each parameter is defined just before the control bound to it; the editor builder
-  // makes the controls at the places marked.
+  // Each parameter is defined just before the control bound to it.
   mGainDb = 0.0;
-  DefineDoubleParam(GetParam(kGain), "Gain", "dB", 0.0, -12.0, 12.0); // the gain meter
-  DefineDoubleParam(GetParam(kThreshold), "Threshold", "dB", -120.0, -120.0, 0.0); // "SILENCE THRS."
-  DefineDoubleParam(GetParam(kSmooth), "Smooth", "%", 50.0, 0.0, 100.0); // "SMOOTH"
+  DefineDoubleParam(GetParam(kGain), "Gain", "dB", 0.0, -12.0, 12.0);
+  mMeter = helper.CreateVuMeter(this, gui, 111, "resources/img/vumeter.png", 360, 350, 210, kGain, "GAIN", true,
+                                false, true);
+  DefineDoubleParam(GetParam(kThreshold), "Threshold", "dB", -120.0, -120.0, 0.0);
+  CreateKnob(helper, gui, kSmallKnob, 106, 240, 498, kThreshold, "SILENCE THRS.");
+  DefineDoubleParam(GetParam(kSmooth), "Smooth", "%", 50.0, 0.0, 100.0);
+  CreateKnob(helper, gui, kSmallKnob, 110, 240, 394, kSmooth, "SMOOTH");
   mAnalyser->SetSmoothCoefficient(kDefaultSmoothCoefficient);
-  DefineDoubleParam(GetParam(kScGain), "ScGain", "dB", 0.0, -60.0, 60.0); // "SC. GAIN"
-  DefineDoubleParam(GetParam(kDryWet), "DryWet", "%", 100.0, 0.0, 100.0); // "DRY/WET"
+  DefineDoubleParam(GetParam(kScGain), "ScGain", "dB", 0.0, -60.0, 60.0);
+  CreateKnob(helper, gui, kSmallKnob, 109, 240, 290, kScGain, "SC. GAIN");
+  DefineDoubleParam(GetParam(kDryWet), "DryWet", "%", 100.0, 0.0, 100.0);
+  CreateKnob(helper, gui, kLargeKnob, 108, 100, 300, kDryWet, "DRY/WET");
   mMode = 0;
-  GetParam(kMode)->DefineInt("Mode", 0, 0, 1, "", ""); // the "AUTOMATION" radio buttons
-  // The graph's parameter: the graph builder defines it with the graph; without the
-  // editor the plug-in defines it here, so hosts and presets always see seven.
+  GetParam(kMode)->DefineInt("Mode", 0, 0, 1, "", "");
+  const char* const modeLabels[] = {"BYPASS/WRITE", "READ"};
+  helper.CreateRadioButtons(this, gui, 112, "resources/img/radiobutton.png", 2, -15.0, 130, 508, 2, 52, kMode, false,
+                            "AUTOMATION", 113, "resources/img/radiobutton-diffuse.png", IText::kAlignFar,
+                            IText::kAlignCenter, modeLabels, 2);
+  helper.CreateVersionText(this, gui, kVersionText, GUIHelper9::kPlacementBottom);
+  helper.CreateShadows(this, gui, 101, "resources/img/shadows.png");
+  helper.CreateLogoAnimation(this, gui, 103, "resources/img/logo-anim.png", GUIHelper9::kPlacementBottom);
+  helper.CreatePluginName(this, gui, 102, "resources/img/plugname.png", GUIHelper9::kPlacementBottom);
+  helper.CreateHelpButton(this, gui, 120, "resources/img/help-button.png", 122, "manual/CW-Vorandel_manual-EN.pdf",
+                          GUIHelper9::kPlacementBottom);
+  // The graph's parameter: the graph builder will define it with the graph; until then the
+  // plug-in defines it here, so hosts and presets always see seven.
   GetParam(kGraph)->DefineInt("Graph", 0, 0, 1, "", "");
+  AfterGraphSetup(this, gui, &helper);
+  helper.AttachAll(gui);
 
   AttachEditor(gui); // virtual: the wrapper also marks the effect record as having an editor
   StoreDefaultPresets("-", 1); // after "Graph": the preset holds all seven values
@@ -193,7 +240,7 @@ void Vorandel::HandleParamChange(int paramIdx)
     default:
       return; // "Graph" and beyond change nothing
   }
-  PushParamToEditor(paramIdx);
+  GUIHelper9::PushParamToEditor(this, paramIdx);
 }
 
 void Vorandel::ApplyMode()
@@ -285,38 +332,31 @@ void Vorandel::ProcessDoubleBlock(double** inputs, double** outputs, int nFrames
 
 // ---- the editor's side ------------------------------------------------------------------
 
-void Vorandel::PushParamToEditor(int paramIdx)
-{
-  if (IEditorSurface* gui = GetGUI()) gui->ApplyParamValue(paramIdx, false, GetParam(paramIdx)->Value());
-}
-
-// The gain meter (VuMeterControl) and the graph (GraphControl10) are built by the editor
-// builder, which also fills in these helpers; each names the control call it stands for.
-// Until then the pointers stay null and the helpers have nothing to reach.
+// The gain meter (VuMeterControl) belongs to the editor; these reach it while it exists.
 
 void Vorandel::MeterApplyPlugValue(double normalized)
 {
-  if (!mMeter) return;
-  (void)normalized; // VuMeterControl::ApplyPlugValue(normalized)
+  if (mMeter) mMeter->ApplyPlugValue(normalized);
 }
 
 void Vorandel::MeterSetHold(bool hold)
 {
-  if (!mMeter) return;
-  (void)hold; // VuMeterControl::SetHold(hold)
+  if (mMeter) mMeter->SetHold(hold);
 }
 
 bool Vorandel::MeterIsHeld() const
 {
-  if (!mMeter) return false;
-  return false; // VuMeterControl::IsHeld()
+  return mMeter && mMeter->IsHeld();
 }
 
 void Vorandel::MeterSetInformHost(bool inform)
 {
-  if (!mMeter) return;
-  (void)inform; // VuMeterControl::SetInformHost(inform)
+  if (mMeter) mMeter->SetInformHost(inform);
 }
+
+// The graph (GraphControl10) is built by the editor builder's graph part, which also fills
+// in these helpers; each names the control call it stands for. Until then the pointer stays
+// null and the helpers have nothing to reach.
 
 void Vorandel::GraphBlankCurve(int curve)
 {

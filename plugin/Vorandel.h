@@ -65,9 +65,8 @@ public:
   VorandelFftObj* Analyser() const { return mAnalyser; }
 
 private:
-  // "Gain" and the rest of the editor talk to the plug-in only through these helpers;
-  // each does nothing while its control does not exist.
-  void PushParamToEditor(int paramIdx);
+  // The meter and the graph are reached only through these helpers; each does nothing
+  // while its control does not exist.
   void MeterApplyPlugValue(double normalized);
   void MeterSetHold(bool hold);
   bool MeterIsHeld() const;
