@@ -33,8 +33,6 @@
 #include <string>
 #include <vector>
 
-VORANDEL_DEFINE_ALLOCATION_COUNTER
-
 namespace
 {
 constexpr int kFrame = 2048;

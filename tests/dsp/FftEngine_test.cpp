@@ -6,6 +6,7 @@
 #include "dsp/MultichannelProcess.h"
 #include "dsp/ProcessObj.h"
 #include "dsp/ProcessObjChannel.h"
+#include "tests/host/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,31 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime (its header does not come with every compiler).
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#else
-#include <atomic>
-
-// Counts every heap allocation of this test program (sample buffers come from
-// aligned_alloc, everything else from malloc) by interposing glibc's entry points; the
-// memory itself still comes from glibc. The sanitizer build has its own allocator and
-// checks the bytes in use instead.
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_memalign(size_t alignment, size_t size);
-static std::atomic<long> gHeapAllocations{0};
-extern "C" void* malloc(size_t size)
-{
-  gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-extern "C" void* aligned_alloc(size_t alignment, size_t size)
-{
-  gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_memalign(alignment, size);
-}
-#endif
 
 namespace
 {
@@ -602,14 +578,10 @@ TEST(FftEngine, ChangesToMainBuffersPersistAndToSideChainCopiesAreDropped)
 
 // ---- memory over a long run --------------------------------------------------------------
 
-// What grows when the engine allocates: allocations made, or (sanitizer build) bytes in use.
+// What grows when the engine allocates: the allocations this thread made while counted.
 long HeapMark()
 {
-#if defined(__SANITIZE_ADDRESS__)
-  return long(__sanitizer_get_current_allocated_bytes());
-#else
-  return gHeapAllocations.load();
-#endif
+  return testhost::AllocationCounter::Count().load();
 }
 
 class InspectableEngine : public FftProcessObj16
@@ -682,14 +654,13 @@ TEST(FftEngine, MemoryStaysFlatOverTenMinutesWithTheSideChainConnected)
   };
   runBlocks(blocksPerMinute / 6); // ten seconds to reach the working sizes
   const Footprint settled = Measure(e);
-#if !defined(__SANITIZE_ADDRESS__)
+  const testhost::CountedStretch counted;
   {
     const long before = HeapMark();
     WDL_TypedBuf<double> probe;
-    probe.Resize(10);
+    testhost::KeepAllocation(probe.Resize(10));
     ASSERT_GT(HeapMark(), before) << "the allocation counter sees sample buffers";
   }
-#endif
   // Ten-second stretches, so that a buffer that does grow fails fast instead of slowly
   // copying itself into hundreds of megabytes.
   long grown = 0;

@@ -1,32 +1,15 @@
 // Window makers and the overlap-sum normalisation of the engine's windows.
 #include "dsp/WindowShapes.h"
+#include "tests/host/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime (its header does not come with every compiler): hooks run
-// on every allocation of the process, including operator new's.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*));
-#endif
-
 namespace
 {
-#if defined(__SANITIZE_ADDRESS__)
-std::atomic<bool> gCountAllocations{false};
-std::atomic<int> gAllocations{0};
-void OnMalloc(const volatile void*, size_t)
-{
-  if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-void OnFree(const volatile void*) {}
-#endif
-
 std::vector<double> Vec(const WDL_TypedBuf<double>& b) { return std::vector<double>(b.Get(), b.Get() + b.GetSize()); }
 
 void ExpectNear(const WDL_TypedBuf<double>& got, const std::vector<double>& want, double tol = 1e-15)
@@ -183,24 +166,19 @@ TEST(WindowShapesTest, NormalisedHannPairRipple)
 }
 
 // The engine rebuilds its windows on every restart, which a transport start runs on the
-// audio thread: measuring the overlap sum must not allocate. Counted in the sanitizer
-// build, whose allocator reports every allocation.
+// audio thread: measuring the overlap sum must not allocate.
 TEST(WindowShapesTest, OverlapSumAllocatesNothing)
 {
-#if !defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "allocations are counted in the sanitizer build";
-#else
-  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-  ASSERT_TRUE(hooked);
   WDL_TypedBuf<double> w;
   WindowShapes::HannPower(2048, w, 2.0);
-  gAllocations = 0;
-  gCountAllocations = true;
-  const double sum = WindowShapes::OverlapSum(w, 4);
-  gCountAllocations = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  testhost::AllocationCounter::Count() = 0;
+  double sum = 0.0;
+  {
+    const testhost::CountedStretch counted;
+    sum = WindowShapes::OverlapSum(w, 4);
+  }
+  EXPECT_EQ(testhost::AllocationCounter::Count().load(), 0);
   EXPECT_NEAR(sum, 1.4992675781250004, 1e-12);
-#endif
 }
 
 TEST(WindowShapesTest, NormaliseDivideApply)

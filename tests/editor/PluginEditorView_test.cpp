@@ -8,6 +8,7 @@
 #include "platform/lice/LICE_Png.h"
 #include "platform/window/HostWindow.h"
 #include "tests/editor/probe/EditorProbePattern.h"
+#include "tests/host/AllocationCounter.h"
 #include "tests/host/VstHost.h"
 
 #include <atomic>
@@ -164,6 +165,35 @@ TEST_P(PluginEditor, OpenCloseFiftyTimesWhileAudioRuns)
   EXPECT_GT(blocks.load(), 0);
   EXPECT_EQ(0, host.GuardFaults());
   EXPECT_EQ(fdsBefore, OpenDescriptorCount());  // every X connection of ours was closed
+}
+// With the editor open, the audio thread hands values to it: every block writes "Gain" to
+// its controls, and host automation on the audio thread reaches them through the parameter
+// changes. Neither may allocate once the editor has painted its first frames.
+TEST_P(PluginEditor, AudioThreadPathsIntoTheOpenEditorAllocateNothing)
+{
+  ASSERT_TRUE(OpenEditor());
+  Idle(host, window, 4);
+  testhost::AllocationCounter counter;
+  host.SetAllocationProbe(&counter);
+  for (int i = 0; i < 8; ++i) // warm-up: the first analysis frames
+  {
+    host.ProcessFloat(512);
+    host.ProcessDouble(512);
+  }
+  testhost::AllocationCounter::Count() = 0;
+  for (int i = 0; i < 40; ++i)
+  {
+    host.ProcessFloat(512);
+    host.ProcessDouble(512);
+    {
+      const testhost::CountedStretch automation;
+      for (int p = 0; p < host.NumParams(); ++p) host.SetParam(p, float((i % 5) * 0.25));
+    }
+    if (i % 8 == 0) Idle(host, window, 1); // painting, on the GUI thread: not counted
+  }
+  EXPECT_EQ(0, testhost::AllocationCounter::Count().load());
+  host.SetAllocationProbe(nullptr);
+  host.Dispatch(effEditClose);
 }
 
 TEST_P(PluginEditor, HostDestroyingItsWindowBeforeClosingIsSurvived)

@@ -1,15 +1,21 @@
-// Counts the operator new calls made on the audio thread while a process callback runs.
-// The host calls Enter/Leave around every block; a test program that wants the count
-// expands VORANDEL_DEFINE_ALLOCATION_COUNTER once at file scope, which replaces the global
-// operator new and delete for that program (the plug-in's calls reach it too, since the
-// executable's definitions take precedence over the C++ runtime's).
+// Counts the heap allocations a thread makes while it is armed: the test host arms the
+// audio thread around every process callback (Enter/Leave), and a test may arm its own
+// thread around any other stretch it wants proven allocation-free.
+//
+// Every way to the heap is seen: the malloc family (malloc, calloc, realloc, reallocarray,
+// memalign, aligned_alloc, posix_memalign, valloc, pvalloc) and every form of operator new,
+// so a WDL_HeapBuf growing through std::aligned_alloc counts as much as a new. The
+// definitions live in allocations/AllocationInterposer.cpp, which a test program gets by
+// linking the vorandel_allocation_counter target; the executable's definitions take
+// precedence over the C library's and the C++ runtime's, for a dlopen'ed plug-in too. The
+// sanitizer build keeps its own allocator and counts through the allocator's hook instead.
+//
+// Counting allocates nothing and takes no lock: one thread-local flag, one atomic count.
 #pragma once
 
-#include "tests/host/VstHost.h"
+#include "tests/host/AllocationProbe.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 namespace testhost
 {
@@ -19,42 +25,27 @@ class AllocationCounter : public AllocationProbe
 public:
   void Enter() override { Armed() = true; }
   void Leave() override { Armed() = false; }
-  static bool& Armed()
-  {
-    thread_local bool armed = false;
-    return armed;
-  }
-  static std::atomic<long>& Count()
-  {
-    static std::atomic<long> count{0};
-    return count;
-  }
+  // The calling thread's flag.
+  static bool& Armed();
+  // Allocations made by armed threads; a test zeroes it after its warm-up.
+  static std::atomic<long>& Count();
+};
+
+// Keeps the optimiser from dropping an allocation whose block a test never uses (it may
+// remove an unused allocate/free pair altogether, and the count with it).
+inline void KeepAllocation(void* block)
+{
+  asm volatile("" : : "g"(block) : "memory");
+}
+
+// Arms the calling thread for its lifetime.
+class CountedStretch
+{
+public:
+  CountedStretch() { AllocationCounter::Armed() = true; }
+  ~CountedStretch() { AllocationCounter::Armed() = false; }
+  CountedStretch(const CountedStretch&) = delete;
+  CountedStretch& operator=(const CountedStretch&) = delete;
 };
 
 } // namespace testhost
-
-#define VORANDEL_DEFINE_ALLOCATION_COUNTER                                                      \
-  void* operator new(std::size_t n)                                                           \
-  {                                                                                           \
-    if (testhost::AllocationCounter::Armed())                                                 \
-      ++testhost::AllocationCounter::Count();                                                 \
-    if (void* p = std::malloc(n ? n : 1))                                                     \
-      return p;                                                                               \
-    throw std::bad_alloc();                                                                   \
-  }                                                                                           \
-  void* operator new[](std::size_t n) { return operator new(n); }                             \
-  /* the nothrow forms too: their blocks are freed by the deletes below */                    \
-  void* operator new(std::size_t n, const std::nothrow_t&) noexcept                           \
-  {                                                                                           \
-    if (testhost::AllocationCounter::Armed())                                                 \
-      ++testhost::AllocationCounter::Count();                                                 \
-    return std::malloc(n ? n : 1);                                                            \
-  }                                                                                           \
-  void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); } \
-  __attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); } \
-  __attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); } \
-  /* not inlined: the compiler would otherwise pair its own new with our free */             \
-  __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }          \
-  __attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }        \
-  __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); } \
-  __attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

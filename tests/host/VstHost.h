@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/vst/VstInterface.h"
+#include "tests/host/AllocationProbe.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,16 +43,6 @@ struct HostIdentity
   std::string product = "vorandel-host";
   std::string vendor = "Corvane";
   int32_t vendorVersion = 10000; // decimal VVMMbb: 1.0.0
-};
-
-// Called around every process callback on the calling thread; a test can count the
-// allocations made in between (see AllocationCounter.h).
-class AllocationProbe
-{
-public:
-  virtual ~AllocationProbe() = default;
-  virtual void Enter() = 0;
-  virtual void Leave() = 0;
 };
 
 // Per-channel sample buffers with guard zones before and after the data.

@@ -1,12 +1,11 @@
 // Levelling through the real entry point: the built plug-in loaded by the test host, fed
 // known signals (starting at sample 1024, so the restart fade of the first block touches
 // only silence) and checked for the gain it writes into "Gain" and for its output.
+#include "tests/host/AllocationCounter.h"
 #include "tests/host/VstHost.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,69 +13,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-// Counts every heap allocation made on a thread while it is inside a process callback:
-// malloc and its siblings, which operator new and the sample buffers' aligned_alloc reach
-// in the end. The sanitizer build has its own allocator, whose hook sees them all.
-namespace
-{
-thread_local bool tCountAllocations = false;
-std::atomic<long> gAllocations{0};
-
-inline void NoteAllocation()
-{
-  if (tCountAllocations) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-class AllocationsInBlocks : public testhost::AllocationProbe
-{
-public:
-  void Enter() override { tCountAllocations = true; }
-  void Leave() override { tCountAllocations = false; }
-};
-} // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*));
-namespace
-{
-void OnMalloc(const volatile void*, size_t) { NoteAllocation(); }
-void OnFree(const volatile void*) {}
-const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-} // namespace
-#else
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* p, size_t size);
-extern "C" void* __libc_memalign(size_t alignment, size_t size);
-extern "C" void* malloc(size_t size)
-{
-  NoteAllocation();
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-  NoteAllocation();
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* p, size_t size)
-{
-  NoteAllocation();
-  return __libc_realloc(p, size);
-}
-extern "C" void* aligned_alloc(size_t alignment, size_t size)
-{
-  NoteAllocation();
-  return __libc_memalign(alignment, size);
-}
-extern "C" int posix_memalign(void** p, size_t alignment, size_t size)
-{
-  NoteAllocation();
-  *p = __libc_memalign(alignment, size);
-  return *p ? 0 : ENOMEM;
-}
-#endif
 
 namespace
 {
@@ -788,7 +724,7 @@ TEST_F(LevellingPlugin, BlocksAllocateNothingOnceTheBuffersHaveTheirSize)
        Block(s, 512);
      }},
   };
-  AllocationsInBlocks probe;
+  testhost::AllocationCounter probe;
   for (const Case& c : cases)
   {
     ASSERT_TRUE(Reload());
@@ -798,9 +734,9 @@ TEST_F(LevellingPlugin, BlocksAllocateNothingOnceTheBuffersHaveTheirSize)
     SetPlain(kThreshold, -90.0);
     int b = 0;
     for (; b < 200; ++b) c.run(b); // the working sizes are reached here
-    gAllocations = 0;
+    testhost::AllocationCounter::Count() = 0;
     for (; b < 600; ++b) c.run(b);
-    EXPECT_EQ(gAllocations.load(), 0) << c.name;
+    EXPECT_EQ(testhost::AllocationCounter::Count().load(), 0) << c.name;
     host.SetAllocationProbe(nullptr);
     mProbe = nullptr;
   }

@@ -14,12 +14,6 @@
 #include <string>
 #include <vector>
 
-// GCC 12 takes the malloc/free pair behind these operators for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-VORANDEL_DEFINE_ALLOCATION_COUNTER
-#pragma GCC diagnostic pop
-
 namespace
 {
 constexpr int kBlock = 512;
@@ -312,6 +306,15 @@ TEST_F(VorandelVst, SteadyStateBlocksDoNotAllocate)
   }
   EXPECT_EQ(testhost::AllocationCounter::Count().load(), 0);
   host.SetAllocationProbe(nullptr);
+
+  // And the count is not blind to the plug-in: its buffers growing for a larger block
+  // size are seen, from inside the loaded module.
+  host.Suspend();
+  {
+    const testhost::CountedStretch counted;
+    host.Dispatch(effSetBlockSize, 0, 8 * kBlock);
+  }
+  EXPECT_GT(testhost::AllocationCounter::Count().load(), 0);
 }
 
 TEST_F(VorandelVst, HostBlocksLongerThanAnnouncedStayInsideTheBuffers)

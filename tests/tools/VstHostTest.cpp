@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-VORANDEL_DEFINE_ALLOCATION_COUNTER
-
 using namespace tooltest;
 using testhost::HostCall;
 using testhost::VstHost;
