@@ -4,9 +4,15 @@
 #include "dsp/DspConversions.h"
 #include "dsp/DspStatistics.h"
 #include "dsp/DspUtils.h"
+#include "dsp/Fft.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORANDEL_SPECTRAL_AVX 1
+#endif
 
 namespace DspUtils
 {
@@ -140,9 +146,38 @@ void SpectrumToMagnitudes(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexB
   SpectrumToMagnitudes(out.Get(), spectrum.Get(), n);
 }
 
+#if VORANDEL_SPECTRAL_AVX
+namespace
+{
+// Four bins per step. The horizontal add forms re * re + im * im in that order and the
+// square root is correctly rounded, so every magnitude equals the portable loop's.
+__attribute__((target("avx"))) int MagnitudesAvx(double* out, const ComplexBin* bins, int n)
+{
+  const double* p = &bins[0].re;
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    const __m256d a = _mm256_loadu_pd(p + 2 * i);     // re0 im0 re1 im1
+    const __m256d b = _mm256_loadu_pd(p + 2 * i + 4); // re2 im2 re3 im3
+    const __m256d h = _mm256_hadd_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b)); // m0 m2 | m1 m3
+    const __m128d lo = _mm256_castpd256_pd128(h);
+    const __m128d hi = _mm256_extractf128_pd(h, 1);
+    const __m256d ordered = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_unpacklo_pd(lo, hi)),
+                                                 _mm_unpackhi_pd(lo, hi), 1);
+    _mm256_storeu_pd(out + i, _mm256_sqrt_pd(ordered));
+  }
+  return i;
+}
+} // namespace
+#endif
+
 void SpectrumToMagnitudes(double* out, const ComplexBin* bins, int n)
 {
-  for (int i = 0; i < n; i++) out[i] = std::sqrt(bins[i].re * bins[i].re + bins[i].im * bins[i].im);
+  int i = 0;
+#if VORANDEL_SPECTRAL_AVX
+  if (FftUsesAvx()) i = MagnitudesAvx(out, bins, n);
+#endif
+  for (; i < n; i++) out[i] = std::sqrt(bins[i].re * bins[i].re + bins[i].im * bins[i].im);
 }
 
 void ScaleSpectrum(ComplexBin* bins, int n, double factor)

@@ -97,6 +97,12 @@ bool FftSelectVectorPath(bool useAvx)
   return was;
 }
 
+bool FftUsesAvx()
+{
+  FftPrepareTables();
+  return gUseAvx;
+}
+
 const int* FftSlotRow(int n)
 {
   if (n < 0 || !FftIsValidSize(unsigned(n))) return nullptr;

@@ -68,6 +68,9 @@ inline int FftBinSlot(unsigned n, unsigned k)
 // portable ones, which give the same results; returns whether AVX was in use. For tests
 // and benchmarks; call it only while no transform runs.
 bool FftSelectVectorPath(bool useAvx);
+// Whether the AVX paths are in use; the per-bin loops beside the transforms follow the
+// same choice.
+bool FftUsesAvx();
 
 // Transform of n real samples packed as n/2 complex values. Forward output: element 0
 // holds (bin 0, bin n/2), the other elements bins 1 .. n/2 - 1 in the slot order of size

@@ -154,11 +154,12 @@ void FftProcessObj16::FeedSamples(const ChannelBuffers* inputs, const ChannelBuf
   mHostRefs.resize(mHostCopy.size());
   for (size_t i = 0; i < mHostCopy.size(); ++i) mHostRefs[i] = &mHostCopy[i];
 
-  if (!processes.empty())
+  if (AnyProcessUses(MultichannelProcess::kHookHostInput))
   {
     CopyList(mScCopy, *sideChainInputs);
     for (MultichannelProcess* process : processes)
-      process->OnHostInput(&mHostRefs, mScCopy.empty() ? nullptr : &mScCopy);
+      if (process->HooksUsed() & MultichannelProcess::kHookHostInput)
+        process->OnHostInput(&mHostRefs, mScCopy.empty() ? nullptr : &mScCopy);
   }
 
   // Blocks beyond the main channels have no channel to go to and are left out.
@@ -250,9 +251,16 @@ bool FftProcessObj16::CollectOutputs(ChannelBuffers* outputs, int n)
   return ok;
 }
 
-void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook)
+bool FftProcessObj16::AnyProcessUses(unsigned hookBit) const
 {
-  if (processes.empty()) return;
+  for (const MultichannelProcess* process : processes)
+    if (process->HooksUsed() & hookBit) return true;
+  return false;
+}
+
+void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook, unsigned hookBit)
+{
+  if (!AnyProcessUses(hookBit)) return;
   const int M = MainChannelCount();
   auto stageBuffer = [stage](ProcessObjChannel* c) -> WDL_TypedBuf<double>* {
     return stage == kStageInput ? &c->input : &c->outputFrame;
@@ -276,12 +284,12 @@ void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook)
   }
 
   for (MultichannelProcess* process : processes)
-    (process->*hook)(&mRefs, copies ? &list : nullptr);
+    if (process->HooksUsed() & hookBit) (process->*hook)(&mRefs, copies ? &list : nullptr);
 }
 
-void FftProcessObj16::BroadcastSpectrumStage(SpectrumHook hook)
+void FftProcessObj16::BroadcastSpectrumStage(SpectrumHook hook, unsigned hookBit)
 {
-  if (processes.empty()) return;
+  if (!AnyProcessUses(hookBit)) return;
   const int M = MainChannelCount();
 
   mSpectrumRefs.resize(size_t(M > 0 ? M : 0));
@@ -300,31 +308,38 @@ void FftProcessObj16::BroadcastSpectrumStage(SpectrumHook hook)
   }
 
   for (MultichannelProcess* process : processes)
-    (process->*hook)(&mSpectrumRefs, copies ? &mScSpectrumCopies : nullptr);
+    if (process->HooksUsed() & hookBit) (process->*hook)(&mSpectrumRefs, copies ? &mScSpectrumCopies : nullptr);
 }
 
-void FftProcessObj16::BroadcastFrames() { BroadcastBuffers(kStageInput, &MultichannelProcess::OnFrames); }
+void FftProcessObj16::BroadcastFrames()
+{
+  BroadcastBuffers(kStageInput, &MultichannelProcess::OnFrames, MultichannelProcess::kHookFrames);
+}
 
 void FftProcessObj16::BroadcastWindowedFrames()
 {
-  BroadcastBuffers(kStageInput, &MultichannelProcess::OnWindowedFrames);
+  BroadcastBuffers(kStageInput, &MultichannelProcess::OnWindowedFrames, MultichannelProcess::kHookWindowedFrames);
 }
 
-void FftProcessObj16::BroadcastSpectra() { BroadcastSpectrumStage(&MultichannelProcess::OnSpectra); }
+void FftProcessObj16::BroadcastSpectra()
+{
+  BroadcastSpectrumStage(&MultichannelProcess::OnSpectra, MultichannelProcess::kHookSpectra);
+}
 
 void FftProcessObj16::BroadcastProcessedSpectra()
 {
-  BroadcastSpectrumStage(&MultichannelProcess::OnProcessedSpectra);
+  BroadcastSpectrumStage(&MultichannelProcess::OnProcessedSpectra, MultichannelProcess::kHookProcessedSpectra);
 }
 
 void FftProcessObj16::BroadcastWindowedOutputs()
 {
-  BroadcastBuffers(kStageOutputFrame, &MultichannelProcess::OnWindowedOutputs);
+  BroadcastBuffers(kStageOutputFrame, &MultichannelProcess::OnWindowedOutputs,
+                   MultichannelProcess::kHookWindowedOutputs);
 }
 
 void FftProcessObj16::BroadcastInverseFrames()
 {
-  BroadcastBuffers(kStageOutputFrame, &MultichannelProcess::OnInverseFrames);
+  BroadcastBuffers(kStageOutputFrame, &MultichannelProcess::OnInverseFrames, MultichannelProcess::kHookInverseFrames);
 }
 
 void FftProcessObj16::PrepareFft() { FftPrepareTables(); }

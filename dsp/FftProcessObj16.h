@@ -145,8 +145,11 @@ private:
   };
   template <class F>
   void ForChannels(int channel, F apply);
-  void BroadcastBuffers(Stage stage, void (MultichannelProcess::*hook)(ChannelBufferRefs*, ChannelBuffers*));
-  void BroadcastSpectrumStage(void (MultichannelProcess::*hook)(SpectrumRefs*, SpectrumCopies*));
+  void BroadcastBuffers(Stage stage, void (MultichannelProcess::*hook)(ChannelBufferRefs*, ChannelBuffers*),
+                        unsigned hookBit);
+  void BroadcastSpectrumStage(void (MultichannelProcess::*hook)(SpectrumRefs*, SpectrumCopies*), unsigned hookBit);
+  // Whether an attached process overrides the hook.
+  bool AnyProcessUses(unsigned hookBit) const;
   // Sizes the broadcast scratch for the current frame size (set-up only).
   void ReserveScratch();
 

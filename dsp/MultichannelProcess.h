@@ -18,7 +18,25 @@
 class MultichannelProcess
 {
 public:
+  // The hooks below, as bits of HooksUsed.
+  enum Hook : unsigned
+  {
+    kHookHostInput = 1u << 0,
+    kHookFrames = 1u << 1,
+    kHookWindowedFrames = 1u << 2,
+    kHookSpectra = 1u << 3,
+    kHookProcessedSpectra = 1u << 4,
+    kHookInverseFrames = 1u << 5,
+    kHookWindowedOutputs = 1u << 6,
+    kAllHooks = (1u << 7) - 1
+  };
+
   virtual ~MultichannelProcess() {}
+
+  // The hooks this process overrides: the engine leaves out a broadcast, and the side-chain
+  // copies it would make, when no process would do more than the empty bodies below. Every
+  // hook unless a subclass says otherwise; one that overrides a hook must list it.
+  virtual unsigned HooksUsed() const { return kAllHooks; }
 
   // Called by the owner, never by the engine.
   virtual void Restart() = 0;

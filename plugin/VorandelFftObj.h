@@ -81,6 +81,7 @@ public:
   // Once per hop, after every forward transform: the main spectra are changed in place and
   // resynthesised by the engine; the side-chain spectra are copies.
   void OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideChain) override;
+  unsigned HooksUsed() const override { return kHookWindowedFrames | kHookSpectra; }
 
   // Once per block, before the engine runs it.
   void ApplySettings(const Settings& settings);

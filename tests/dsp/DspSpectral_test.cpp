@@ -2,6 +2,7 @@
 #include "dsp/DspSpectral.h"
 
 #include "dsp/DspUtils.h"
+#include "dsp/Fft.h"
 #include "tests/dsp/TestBuffers.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,37 @@ TEST(DspSpectralTest, PolarForms)
   EXPECT_EQ(d.Get()[0].im, -2);
   DspUtils::SubtractSpectra(d, b, a); // a shorter than the walk: nothing
   EXPECT_EQ(d.GetSize(), 1);
+}
+
+// The AVX and the portable magnitude loops give the same numbers, bit for bit, for every
+// length (the tail after the last group of four included) and for non-finite bins.
+TEST(DspSpectralTest, MagnitudesAreTheSameOnEitherVectorPath)
+{
+  std::vector<ComplexBin> bins(1031);
+  for (size_t i = 0; i < bins.size(); ++i)
+    bins[i] = {std::sin(0.37 * double(i)) * std::exp(-0.01 * double(i)), std::cos(1.3 * double(i)) * 1e-3};
+  bins[5] = {kInf, 1.0};
+  bins[9] = {kNaN, 0.0};
+  bins[12] = {1e200, 1e200}; // overflows to infinity alike
+  const bool avx = FftSelectVectorPath(true);
+  for (int n : {0, 1, 3, 4, 7, 1024, 1031})
+  {
+    std::vector<double> portable(size_t(n) + 1, -1.0), vector(size_t(n) + 1, -1.0);
+    FftSelectVectorPath(false);
+    DspUtils::SpectrumToMagnitudes(portable.data(), bins.data(), n);
+    FftSelectVectorPath(true);
+    DspUtils::SpectrumToMagnitudes(vector.data(), bins.data(), n);
+    for (int i = 0; i <= n; ++i)
+    {
+      const double p = portable[size_t(i)], v = vector[size_t(i)];
+      EXPECT_TRUE(p == v || (std::isnan(p) && std::isnan(v))) << "length " << n << " bin " << i;
+      if (i >= n || i == 5 || i == 9 || i == 12) continue;
+      const ComplexBin& b = bins[size_t(i)];
+      EXPECT_EQ(p, std::sqrt(b.re * b.re + b.im * b.im));
+    }
+    EXPECT_EQ(vector[size_t(n)], -1.0) << "nothing written past the end";
+  }
+  FftSelectVectorPath(avx);
 }
 
 TEST(DspSpectralTest, Wrapping)

@@ -474,6 +474,31 @@ TEST(FftEngine, ClientsSeeEveryStageInOrderLastChannelFirst)
   EXPECT_EQ(process.scPendingSize, 2300 - kHop);
 }
 
+// A process that lists only the hooks it overrides gets only those; one that lists none
+// gets all of them as before, beside it.
+TEST(FftEngine, BroadcastsReachOnlyTheHooksAProcessUses)
+{
+  struct SpectraOnly : public RecordingProcess
+  {
+    using RecordingProcess::RecordingProcess;
+    unsigned HooksUsed() const override { return kHookWindowedFrames | kHookSpectra; }
+  };
+  Log narrowLog, fullLog;
+  SpectraOnly narrow(&narrowLog);
+  RecordingProcess full(&fullLog);
+  auto e = MakeEngine();
+  e->AttachMultichannelProcess(&narrow);
+  e->AttachMultichannelProcess(&full);
+  e->Setup(kFrame, 4, 1, kRate);
+  narrowLog.clear();
+  fullLog.clear();
+  ChannelBuffers in = Slice(NoiseSignal(2048, 5), 0, 2048), sc = Slice(NoiseSignal(2048, 6), 0, 2048), out(2);
+  e->ProcessBlock(&in, &sc, &out);
+  EXPECT_EQ(narrowLog, (Log{"mp.WindowedFrames 2/2", "mp.Spectra 2/2"}));
+  EXPECT_EQ(fullLog, (Log{"mp.HostInput 2/2", "mp.Frames 2/2", "mp.WindowedFrames 2/2", "mp.Spectra 2/2",
+                          "mp.ProcessedSpectra 2/2", "mp.InverseFrames 2/2", "mp.WindowedOutputs 2/2"}));
+}
+
 // ---- what the clients' changes do ------------------------------------------------------
 
 struct Tamper : public MultichannelProcess
