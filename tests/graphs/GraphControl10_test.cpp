@@ -303,19 +303,24 @@ TEST_F(GraphFixture, AFrameNeverSeesAHalfFedCurve)
 {
   // Each feed puts one level on every point; every frame must show a single level.
   std::atomic<bool> stop{false};
+  std::atomic<int> hops{0};
   std::thread audio([&] {
     for (int hop = 0; !stop.load(); ++hop)
     {
       WDL_MutexLock block(&plug.GetMutex()); // as the process callback holds it
       Feed(0, hop % 2 ? -30.0 : -90.0);
+      hops.store(hop + 1);
     }
   });
+  while (hops.load() == 0) std::this_thread::yield();
   int mixed = 0;
-  for (int frame = 0; frame < 2000; ++frame)
+  for (int frame = 0; frame < 20000; ++frame)
   {
     graph.ReadFrame();
     const GraphCurve4& c = *graph.LastFrame().curves[0];
-    for (int i = 1; i < c.mYValues.GetSize(); ++i) mixed += c.mYValues.Get()[i] != c.mYValues.Get()[0];
+    // The warp's interpolation moves a flat level by rounding only; the two levels lie
+    // 100 px apart.
+    for (int i = 1; i < c.mYValues.GetSize(); ++i) mixed += std::fabs(c.mYValues.Get()[i] - c.mYValues.Get()[0]) > 1.0;
   }
   stop.store(true);
   audio.join();
