@@ -293,6 +293,13 @@ public:
   void AskForParamValue(IControl* control, IParam* param, IRECT* rect);
   // The text a text field ended with, applied through the control to the plug-in.
   void ApplyTypedValue(IControl* control, IParam* param, const char* text);
+  // The text field the surface opened for the control, and its end: the typed text (null
+  // when the edit was abandoned). A field opened by a press takes over the press's edit
+  // gesture, which then ends with the field instead of with the release; a field opened
+  // without one gets its own around the typed value. Either way the host sees one begin
+  // and one end.
+  void TextEntryOpened(IControl* control);
+  void TextEntryEnded(IControl* control, IParam* param, const char* text);
 
   // ---- drawing (into the draw bitmap; see LICE_Draw.h for the kit's rules) ------------
   // Clipped to the clip rectangle; the source rectangle starts at (srcX, srcY).
@@ -343,6 +350,8 @@ public:
   // Every font name maps to the bundle's DejaVu Sans: "font-bold.ttf" for the bold style
   // (when present), else "font.ttf".
   LICE_CachedFont* FontForText(IText* text);
+  // The bundle's font file for the style (out unchanged when there is none).
+  void FontFileForText(const IText* text, WDL_String* out);
 
   // ---- painting and input (on the editor's thread) ------------------------------------
   // Joins the rectangles of the dirty controls into area; every second call ticks the
@@ -370,6 +379,8 @@ public:
   void DispatchDrop(const char* path);
   int ParamUnderMouse(int x, int y);
   int TakeLastClickedParam();
+  // The parameter whose edit gesture (begin-edit sent, end-edit due) is open, or -1.
+  int OpenEditParam() const { return mEditParam; }
 
   // ---- state for the surface's subclasses and tests -----------------------------------
   WDL_Mutex& GetMutex() { return mMutex; }
@@ -383,6 +394,12 @@ public:
   bool TooltipsEnabled() const { return mTooltips; }
 
 protected:
+  // The press's capture of control idx at (x, y) and its begin-edit (after ending a gesture
+  // left open).
+  void CaptureForGesture(int idx, int x, int y);
+  void BeginEditGesture(IControl* control);
+  void EndEditGesture();
+
   WDL_Mutex mMutex; // recursive: held while painting and resizing
   WDL_PtrList<IControl> mControls;
   IPlugBase* mPlug = nullptr;
@@ -398,6 +415,10 @@ protected:
   int mMouseOver = -1;
   int mLastMouseX = 0, mLastMouseY = 0;
   int mLastClickedParam = -1;
+  // Edit gestures: the parameter a press sent the begin-edit for (ended by the release),
+  // and the one an open text field took over (ended with the field); -1 for none.
+  int mEditParam = -1;
+  int mEntryEditParam = -1;
   bool mHandleMouseOver = false;
   bool mStrictPainting = true;
   bool mTooltips = false;

@@ -125,8 +125,12 @@ void IGraphicsCocoa_vVorandel_vst::createTextEntry(IControl* control, IParam* pa
                                                    const char* initialText, int x, int y, int w, int h)
 {
   if (!control || mGlx.HasTextField() || !text) return;
+  // The bundle's font, drawn by our imaging kit: the field looks the same on every machine.
+  WDL_String fontFile;
+  mGraphics->FontFileForText(text, &fontFile);
   TextFieldStyle style;
-  style.fontName = text->fontName;  // the field asks for the bold face of the family
+  style.fontName = text->fontName;
+  style.fontFile = fontFile.Get();
   style.pixelSize = int(double(text->size) * 0.9);
   style.alignment = text->align == IText::kAlignNear ? 0 : text->align == IText::kAlignFar ? 2 : 1;
   style.foregroundRgb = Rgb(text->entryForeground);
@@ -145,25 +149,29 @@ void IGraphicsCocoa_vVorandel_vst::createTextEntry(IControl* control, IParam* pa
   if (!mGlx.OpenTextField(x, y, w, h, style, initialText, filter)) return;
   mEdParam = param;
   mEdControl = control;
+  mGraphics->TextEntryOpened(control);
 }
 
-void IGraphicsCocoa_vVorandel_vst::endUserInput()
-{
-  mGlx.CloseTextField();
-  mEdControl = nullptr;
-  mEdParam = nullptr;
-}
-
-void IGraphicsCocoa_vVorandel_vst::ViewTextEntryEnded(const char* text)
+void IGraphicsCocoa_vVorandel_vst::closeTextEntry(const char* text)
 {
   IControl* control = mEdControl;
   IParam* param = mEdParam;
   // Closed first: applying the value may open another prompt.
   std::string copy = text ? text : "";
-  endUserInput();
-  if (!mGraphics || !control) return;
-  if (param) mGraphics->ApplyTypedValue(control, param, copy.c_str());
-  else control->ApplyEnteredText(copy.c_str());
+  mGlx.CloseTextField();
+  mEdControl = nullptr;
+  mEdParam = nullptr;
+  if (mGraphics && control) mGraphics->TextEntryEnded(control, param, text ? copy.c_str() : nullptr);
+}
+
+void IGraphicsCocoa_vVorandel_vst::endUserInput()
+{
+  closeTextEntry(nullptr);
+}
+
+void IGraphicsCocoa_vVorandel_vst::ViewTextEntryEnded(const char* text)
+{
+  closeTextEntry(text ? text : "");
 }
 
 void IGraphicsCocoa_vVorandel_vst::ViewMouseDown(int x, int y, const ViewModifiers& mods, bool rightButton,

@@ -70,7 +70,7 @@ public:
 
   void createTextEntry(IControl* control, IParam* param, IText* text, const char* initialText, int x, int y,
                        int w, int h);
-  // Closes the value field without applying its text.
+  // Closes the value field without applying its text (the surface ends the edit gesture).
   void endUserInput();
   bool hasTextEntry() const { return mGlx.HasTextField(); }
 
@@ -92,6 +92,9 @@ public:
   void ViewReshaped() override { reshape(); }
 
 private:
+  // Closes the field; the text (null: abandoned) goes to the surface, which applies it.
+  void closeTextEntry(const char* text);
+
   IGraphicsMac* mGraphics;
   RepeatingDeadline mTimer;
   GlxView mGlx;

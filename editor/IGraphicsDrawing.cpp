@@ -373,6 +373,13 @@ bool IGraphics::PaintText(IText* text, const char* str, IRECT* rect, bool measur
   return true;
 }
 
+void IGraphics::FontFileForText(const IText* text, WDL_String* out)
+{
+  if (!out) return;
+  if (text && text->style == IText::kStyleBold) ResourceFilePath(out, "font-bold.ttf");
+  if (out->GetLength() == 0) ResourceFilePath(out, "font.ttf");
+}
+
 LICE_CachedFont* IGraphics::FontForText(IText* text)
 {
   if (!text) return nullptr;
@@ -383,8 +390,7 @@ LICE_CachedFont* IGraphics::FontForText(IText* text)
   }
   // Every face name maps to the bundle's own font, so text looks the same on every machine.
   WDL_String fontPath;
-  if (text->style == IText::kStyleBold) ResourceFilePath(&fontPath, "font-bold.ttf");
-  if (fontPath.GetLength() == 0) ResourceFilePath(&fontPath, "font.ttf");
+  FontFileForText(text, &fontPath);
 
   LICE_FontDescription desc;
   desc.height = std::max(text->size, 2);

@@ -2,6 +2,10 @@
 // go to the control under the pointer, with mouse capture for drags and the begin/end-edit
 // notifications around them. Runs on the editor's thread and takes no surface lock; a
 // control that changes its parameter takes the plug-in mutex itself.
+//
+// Edit gestures reach the host balanced: every begin-edit a press (or a double click) sends
+// is ended exactly once, by the release wherever it happens, by the next press when the
+// release never came, or by the text field the press opened.
 #include "editor/IGraphics.h"
 
 #include "editor/IControl.h"
@@ -32,18 +36,37 @@ int IGraphics::ControlIndexAt(int x, int y, bool mouseOver)
   return -1;
 }
 
+void IGraphics::BeginEditGesture(IControl* c)
+{
+  EndEditGesture(); // a press whose release never arrived
+  if (c->ParamIdx() < 0 || !mPlug) return;
+  mPlug->BeginParamEdit(c->ParamIdx());
+  mEditParam = c->ParamIdx();
+}
+
+void IGraphics::EndEditGesture()
+{
+  const int param = mEditParam;
+  mEditParam = -1;
+  if (param >= 0 && mPlug) mPlug->EndParamEdit(param);
+}
+
+void IGraphics::CaptureForGesture(int idx, int x, int y)
+{
+  mCapture = idx;
+  mLastMouseX = x;
+  mLastMouseY = y;
+  BeginEditGesture(mControls.Get(idx));
+}
+
 void IGraphics::DispatchMouseDown(int x, int y, const MouseModifiers& mods)
 {
   if (mMouseListener) mMouseListener->HandleMouseDown(x, y, mods);
   ResetMouseState();
   const int idx = ControlIndexAt(x, y, false);
   if (idx < 0) return;
-  IControl* c = mControls.Get(idx);
-  mCapture = idx;
-  mLastMouseX = x;
-  mLastMouseY = y;
-  if (c->ParamIdx() >= 0 && mPlug) mPlug->BeginParamEdit(c->ParamIdx());
-  c->HandleMouseDown(x, y, mods);
+  CaptureForGesture(idx, x, y);
+  mControls.Get(idx)->HandleMouseDown(x, y, mods);
 }
 
 void IGraphics::DispatchMouseUp(int x, int y, const MouseModifiers& mods)
@@ -51,10 +74,9 @@ void IGraphics::DispatchMouseUp(int x, int y, const MouseModifiers& mods)
   if (mMouseListener) mMouseListener->HandleMouseUp(x, y, mods);
   const int idx = ControlIndexAt(x, y, false);
   ResetMouseState();
-  if (idx < 0) return;
-  IControl* c = mControls.Get(idx);
-  c->HandleMouseUp(x, y, mods);
-  if (c->ParamIdx() >= 0 && mPlug) mPlug->EndParamEdit(c->ParamIdx());
+  if (idx >= 0) mControls.Get(idx)->HandleMouseUp(x, y, mods);
+  // Only the gesture a press began is ended: a release without its press sends nothing.
+  EndEditGesture();
 }
 
 void IGraphics::DispatchMouseDrag(int x, int y, const MouseModifiers& mods)
@@ -74,11 +96,11 @@ bool IGraphics::DispatchDoubleClick(int x, int y, const MouseModifiers& mods)
   const int idx = ControlIndexAt(x, y, false);
   if (idx < 0) return false;
   IControl* c = mControls.Get(idx);
+  // Captured with a gesture of its own, as a press is: the reset a double click makes is
+  // framed by a begin-edit here and the end-edit of the release that follows.
+  CaptureForGesture(idx, x, y);
   if (c->DoubleClickAsSingle())
   {
-    mCapture = idx;
-    mLastMouseX = x;
-    mLastMouseY = y;
     c->HandleMouseDown(x, y, mods);
     return true;
   }
@@ -141,4 +163,28 @@ int IGraphics::TakeLastClickedParam()
   const int p = mLastClickedParam;
   mLastClickedParam = -1;
   return p;
+}
+
+void IGraphics::TextEntryOpened(IControl* control)
+{
+  if (!control || mEditParam < 0 || control->ParamIdx() != mEditParam) return;
+  mEntryEditParam = mEditParam; // the release leaves it open
+  mEditParam = -1;
+}
+
+void IGraphics::TextEntryEnded(IControl* control, IParam* param, const char* text)
+{
+  int gesture = mEntryEditParam;
+  mEntryEditParam = -1;
+  if (text && control)
+  {
+    if (gesture < 0 && param && control->ParamIdx() >= 0 && mPlug)
+    {
+      gesture = control->ParamIdx();
+      mPlug->BeginParamEdit(gesture);
+    }
+    if (param) ApplyTypedValue(control, param, text);
+    else control->ApplyEnteredText(text);
+  }
+  if (gesture >= 0 && mPlug) mPlug->EndParamEdit(gesture);
 }

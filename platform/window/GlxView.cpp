@@ -382,12 +382,9 @@ void GlxView::Dispatch(XEvent* ev)
     {
       const XButtonEvent& b = ev->xbutton;
       if (!mHandler) return;
-      if (mTextField && (b.button == Button1 || b.button == Button3))
-      {
-        // A click in the view ends the edit and applies the text, as leaving the field does.
-        std::string text = mTextField->Text();
-        mHandler->ViewTextEntryEnded(text.c_str());
-      }
+      // A click in the view takes the focus from the field: the edit is abandoned, as
+      // when the field loses the focus any other way.
+      if (mTextField && (b.button == Button1 || b.button == Button3)) mHandler->ViewTextEntryCancelled();
       int x, y;
       ViewPointToEditor(b.x, b.y, &x, &y);
       if (b.button == Button4 || b.button == Button5)

@@ -1,53 +1,63 @@
 #include "platform/window/TextField.h"
 
+#include "platform/lice/LICE_Bitmap.h"
+#include "platform/lice/LICE_Draw.h"
+#include "platform/lice/LICE_Font.h"
 #include "platform/window/VisualChannels.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
-XFontStruct* LoadFont(Display* d, const char* family, int px)
+constexpr int kMarginPx = 2; // between the text and the field's left or right edge
+
+// The kit's pixel of an RGB colour.
+LICE_pixel KitPixel(unsigned rgb)
 {
-  char pattern[256];
-  if (family && *family)
-  {
-    std::snprintf(pattern, sizeof(pattern), "-*-%s-bold-r-*-*-%d-*-*-*-*-*-*-*", family, px);
-    if (XFontStruct* f = XLoadQueryFont(d, pattern)) return f;
-  }
-  std::snprintf(pattern, sizeof(pattern), "-*-*-bold-r-*-*-%d-*-*-*-*-*-*-*", px);
-  if (XFontStruct* f = XLoadQueryFont(d, pattern)) return f;
-  return XLoadQueryFont(d, "fixed");  // built into every X server
+  return LICE_RGBA((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
 }
+
+std::unique_ptr<LICE_CachedFont> LoadFont(const std::string& file, int pixelSize)
+{
+  if (file.empty()) return nullptr;
+  LICE_FontDescription desc;
+  desc.height = pixelSize > 2 ? pixelSize : 2;
+  LICE_SystemFont* face = CreateSystemFont(desc, file.c_str());
+  if (!face) return nullptr;
+  std::unique_ptr<LICE_CachedFont> font(new LICE_CachedFont);
+  font->AttachSystemFont(face, LICE_FONT_FLAG_OWNS_SYSTEM_FONT);
+  return font;
 }
+} // namespace
 
 TextField::TextField(Display* display, unsigned long parent, int x, int y, int w, int h, const TextFieldStyle& style,
                      const char* initialText, const TextFieldFilter* filter, const unsigned long visualMasks[3])
   : mDisplay(display), mWidth(w > 1 ? w : 1), mHeight(h > 1 ? h : 1), mStyle(style),
-    mFontName(style.fontName ? style.fontName : ""), mText(initialText ? initialText : ""), mFilter(filter)
+    mFontName(style.fontName ? style.fontName : ""), mFontFile(style.fontFile ? style.fontFile : ""),
+    mText(initialText ? initialText : ""), mFilter(filter)
 {
   mStyle.fontName = mFontName.c_str();
+  mStyle.fontFile = mFontFile.c_str();
   for (int i = 0; i < 3; ++i) mMasks[i] = visualMasks[i];
+  // The field shares its parent's visual: its pixels are written in that visual's format.
+  XWindowAttributes parentAttributes = {};
+  if (XGetWindowAttributes(mDisplay, parent, &parentAttributes))
+  {
+    mVisual = parentAttributes.visual;
+    mDepth = parentAttributes.depth;
+  }
   XSetWindowAttributes swa = {};
   swa.background_pixel = Pixel(style.backgroundRgb);
   swa.border_pixel = 0;
   swa.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | FocusChangeMask;
   mWindow = XCreateWindow(mDisplay, parent, x, y, unsigned(mWidth), unsigned(mHeight), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &swa);
-  mFont = LoadFont(mDisplay, mStyle.fontName, mStyle.pixelSize);
-  XGCValues gcv = {};
-  gcv.foreground = Pixel(style.foregroundRgb);
-  gcv.background = Pixel(style.backgroundRgb);
-  unsigned long gcMask = GCForeground | GCBackground;
-  if (mFont)
-  {
-    gcv.font = static_cast<XFontStruct*>(mFont)->fid;
-    gcMask |= GCFont;
-  }
-  mGc = XCreateGC(mDisplay, mWindow, gcMask, &gcv);
+  mFont = LoadFont(mFontFile, mStyle.pixelSize);
+  mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
   XMapRaised(mDisplay, mWindow);
   XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
 }
@@ -55,7 +65,6 @@ TextField::TextField(Display* display, unsigned long parent, int x, int y, int w
 TextField::~TextField()
 {
   if (mGc) XFreeGC(mDisplay, static_cast<GC>(mGc));
-  if (mFont) XFreeFont(mDisplay, static_cast<XFontStruct*>(mFont));
   if (mWindow) XDestroyWindow(mDisplay, mWindow);
 }
 
@@ -67,30 +76,54 @@ unsigned long TextField::Pixel(unsigned rgb) const
 
 void TextField::Redraw()
 {
-  GC gc = static_cast<GC>(mGc);
-  XFontStruct* font = static_cast<XFontStruct*>(mFont);
-  XClearWindow(mDisplay, mWindow);
-  int ascent = font ? font->ascent : mHeight - 2;
-  int descent = font ? font->descent : 0;
-  int textW = font ? XTextWidth(font, mText.c_str(), int(mText.size())) : 0;
-  int x = 2;
+  // Drawn into a memory bitmap with the kit, then put into the window in its visual's format.
+  LICE_MemBitmap bm(mWidth, mHeight);
+  const LICE_pixel fg = KitPixel(mStyle.foregroundRgb), bg = KitPixel(mStyle.backgroundRgb);
+  FillRectangle(&bm, 0, 0, mWidth, mHeight, bg, 1.0f, LICE_BLIT_MODE_COPY);
+  int textW = 0, lineH = mHeight - 2;
+  if (mFont && !mText.empty())
+  {
+    LICE_TextRect m{0, 0, 0, 0};
+    mFont->DrawText(nullptr, mText.c_str(), -1, &m, LICE_DT_CALCRECT);
+    textW = m.right;
+    lineH = m.bottom;
+  }
+  else if (mFont)
+    lineH = mFont->LineHeight();
+  int x = kMarginPx;
   if (mStyle.alignment == 1) x = (mWidth - textW) / 2;
-  else if (mStyle.alignment == 2) x = mWidth - 2 - textW;
-  int baseline = (mHeight - (ascent + descent)) / 2 + ascent;
-  if (mAllSelected && !mText.empty())
+  else if (mStyle.alignment == 2) x = mWidth - kMarginPx - textW;
+  const int top = (mHeight - lineH) / 2;
+  const bool selected = mAllSelected && !mText.empty();
+  // The selection shows inverted, as the text that the first keystroke replaces.
+  if (selected) FillRectangle(&bm, x, top, textW, lineH, fg, 1.0f, LICE_BLIT_MODE_COPY);
+  if (mFont && !mText.empty())
   {
-    // The selection shows inverted, as the text that the first keystroke replaces.
-    XFillRectangle(mDisplay, mWindow, gc, x, baseline - ascent, unsigned(textW), unsigned(ascent + descent));
-    XSetForeground(mDisplay, gc, Pixel(mStyle.backgroundRgb));
-    XDrawString(mDisplay, mWindow, gc, x, baseline, mText.c_str(), int(mText.size()));
-    XSetForeground(mDisplay, gc, Pixel(mStyle.foregroundRgb));
+    mFont->SetTextColor(selected ? bg : fg);
+    LICE_TextRect r{x, top, x + textW, top + lineH};
+    mFont->DrawText(&bm, mText.c_str(), -1, &r, LICE_DT_NOCLIP);
   }
-  else
+  if (!selected) FillRectangle(&bm, x + textW + 1, top, 1, lineH, fg, 1.0f, LICE_BLIT_MODE_COPY); // the caret
+
+  if (!mVisual || mDepth <= 0) return;
+  XImage* image = XCreateImage(mDisplay, static_cast<Visual*>(mVisual), unsigned(mDepth), ZPixmap, 0, nullptr,
+                               unsigned(mWidth), unsigned(mHeight), 32, 0);
+  if (!image) return;
+  image->data = static_cast<char*>(std::malloc(size_t(image->bytes_per_line) * size_t(mHeight)));
+  if (!image->data)
   {
-    XDrawString(mDisplay, mWindow, gc, x, baseline, mText.c_str(), int(mText.size()));
-    int caret = x + textW + 1;
-    XDrawLine(mDisplay, mWindow, gc, caret, baseline - ascent, caret, baseline + descent);
+    XDestroyImage(image);
+    return;
   }
+  const LICE_pixel* px = bm.PixelData();
+  for (int py = 0; py < mHeight; ++py)
+    for (int pxX = 0; pxX < mWidth; ++pxX)
+    {
+      const LICE_pixel p = px[size_t(py) * size_t(bm.RowStride()) + size_t(pxX)];
+      XPutPixel(image, pxX, py, Pixel(unsigned(LICE_GETR(p)) << 16 | unsigned(LICE_GETG(p)) << 8 | LICE_GETB(p)));
+    }
+  XPutImage(mDisplay, mWindow, static_cast<GC>(mGc), image, 0, 0, 0, 0, unsigned(mWidth), unsigned(mHeight));
+  XDestroyImage(image); // frees the data too
 }
 
 TextFieldAction TextField::TypeKey(unsigned long keysym, const char* chars, int numChars)
@@ -128,6 +161,12 @@ TextFieldAction TextField::HandleEvent(XEvent* event)
     case ButtonPress:
       XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
       return kTextFieldNone;
+    case FocusOut:
+      // The keys went elsewhere: the edit is abandoned. A grab (a menu, a drag) only
+      // borrows the keys, and the focus moving within the field is no loss.
+      if (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab) return kTextFieldNone;
+      if (event->xfocus.detail == NotifyInferior || event->xfocus.detail == NotifyPointer) return kTextFieldNone;
+      return kTextFieldCancel;
     case KeyPress:
     {
       char buf[8];

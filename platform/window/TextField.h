@@ -1,10 +1,15 @@
 // A one-line text field of our own (an X child window over the editor view) for typing a
 // value: the editor's stand-in for a native text field with a formatter. The field starts with
 // its initial text selected, so the first typed character replaces it; Return ends the edit
-// (the text is applied), Escape abandons it.
+// (the text is applied), Escape abandons it, and so does the field losing the keyboard focus.
+// Its text is drawn with the given font file through our imaging kit (no X server fonts), so
+// it looks the same on every machine.
 #pragma once
 
+#include <memory>
 #include <string>
+
+class LICE_CachedFont;
 
 typedef struct _XDisplay Display;
 union _XEvent;
@@ -19,7 +24,8 @@ public:
 
 struct TextFieldStyle
 {
-  const char* fontName = "";   // family; bold is always asked for
+  const char* fontName = "";   // family, for the record; the face comes from fontFile
+  const char* fontFile = "";   // TrueType file; without one the field shows no text
   int pixelSize = 12;
   int alignment = 0;           // 0 left, 1 centre, 2 right
   unsigned foregroundRgb = 0x000000;
@@ -60,10 +66,13 @@ private:
   Display* mDisplay;
   unsigned long mWindow = 0;
   void* mGc = nullptr;        // GC
-  void* mFont = nullptr;      // XFontStruct*
+  void* mVisual = nullptr;    // Visual* of the window (the parent's)
+  int mDepth = 0;
+  std::unique_ptr<LICE_CachedFont> mFont;
   int mWidth, mHeight;
   TextFieldStyle mStyle;
   std::string mFontName;
+  std::string mFontFile;
   std::string mText;
   bool mAllSelected = true;
   const TextFieldFilter* mFilter;

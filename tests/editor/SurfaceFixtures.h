@@ -87,6 +87,7 @@ public:
     entryControl = control;
     entryRect = *rect;
     entryText = initialText ? initialText : "";
+    TextEntryOpened(control); // as the view does once its field is up
   }
   void HostExecutablePath(WDL_String*) override {}
   void BundleFolderPath(WDL_String*) override {}

@@ -313,6 +313,49 @@ TEST_F(GlxViewTest, TextFieldFiltersAndCommits)
   EXPECT_FALSE(view.HasTextField());
 }
 
+// The field's text comes from the font file through our imaging kit: without a file it shows
+// nothing but its caret. Losing the keyboard focus, or a click in the view, abandons the edit.
+TEST_F(GlxViewTest, TextFieldDrawsWithItsFontFileAndEndsWhenItLosesTheFocus)
+{
+  ASSERT_TRUE(view.Create(host.WindowId(), 456, 660, &rec));
+  view.RestoreHostContext();
+  view.Show();
+  rec.view = &view;
+  auto litPixels = [&](const char* fontFile) {
+    TextFieldStyle style;
+    style.fontFile = fontFile;
+    style.pixelSize = 12;
+    style.foregroundRgb = 0xFFFFFF;
+    style.backgroundRgb = 0x000000;
+    EXPECT_TRUE(view.OpenTextField(10, 10, 80, 18, style, "", nullptr));
+    view.OpenField()->TypeKey(XK_8, "8", 1);
+    view.OpenField()->TypeKey(XK_8, "8", 1);
+    XSync(view.XDisplay(), False);
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(host.Capture(view.OpenField()->Window(), 0, 0, 80, 18, &shown));
+    int lit = 0;
+    for (uint32_t p : shown) lit += ((p >> 16) & 0xFF) > 128;
+    return lit;
+  };
+  const int withFont = litPixels(VORANDEL_SOURCE_DIR "/resources/font-bold.ttf");
+  EXPECT_GT(withFont, 40);
+  // Focus taken back by the view: abandoned.
+  XSetInputFocus(view.XDisplay(), view.WindowId(), RevertToParent, CurrentTime);
+  XSync(view.XDisplay(), False);
+  view.ProcessEvents();
+  EXPECT_TRUE(rec.cancelled);
+  EXPECT_FALSE(view.HasTextField());
+  EXPECT_EQ("", rec.committed);
+
+  const int withoutFont = litPixels("");
+  EXPECT_LE(withoutFont, 18); // the caret column only
+  rec.cancelled = false;
+  XEvent click = Button(ButtonPress, Button1, 200, 200, 0, 1000);
+  view.DispatchEventForTesting(&click);
+  EXPECT_TRUE(rec.cancelled);
+  EXPECT_FALSE(view.HasTextField());
+}
+
 TEST_F(GlxViewTest, HostDestroyingItsWindowFirstIsSurvived)
 {
   int before = GlxViewLiveWindowCount();
