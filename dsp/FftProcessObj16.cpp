@@ -97,17 +97,17 @@ void FftProcessObj16::SelectSynthesisWindow(int channel, int shape)
 
 void FftProcessObj16::EnableLevelRestore(int channel, bool on)
 {
-  ForChannels(channel, [on](ProcessObjChannel* c) { c->levelRestore = on; });
+  ForChannels(channel, [on](ProcessObjChannel* c) { c->EnableLevelRestore(on); });
 }
 
 void FftProcessObj16::BypassForwardFft(int channel, bool on)
 {
-  ForChannels(channel, [on](ProcessObjChannel* c) { c->bypassForward = on; });
+  ForChannels(channel, [on](ProcessObjChannel* c) { c->BypassForwardFft(on); });
 }
 
 void FftProcessObj16::BypassInverseFft(int channel, bool on)
 {
-  ForChannels(channel, [on](ProcessObjChannel* c) { c->bypassInverse = on; });
+  ForChannels(channel, [on](ProcessObjChannel* c) { c->BypassInverseFft(on); });
 }
 
 void FftProcessObj16::SkipSideChainResynthesis(bool on)
@@ -167,7 +167,7 @@ void FftProcessObj16::FeedSamples(const ChannelBuffers* inputs, const ChannelBuf
   const int scCount = int(sideChainInputs->size());
   for (int i = 0; i < fed; ++i)
   {
-    ProcessObj* obj = channels[size_t(i)]->processObj;
+    ProcessObj* obj = channels[size_t(i)]->GetProcessObj();
     if (!obj) continue;
     WDL_TypedBuf<double>* scBlock = nullptr;
     if (i < scCount)
@@ -199,11 +199,11 @@ void FftProcessObj16::RunHops()
 {
   if (channels.empty()) return;
   ProcessObjChannel* first = channels[0];
-  if (first->bufferSize < 1) return;
+  if (first->FrameSize() < 1) return;
   const int count = int(channels.size());
   const int M = MainChannelCount();
 
-  while (first->input.GetSize() >= first->bufferSize)
+  while (first->HasFullFrame())
   {
     // Last to first: the side-chain channels (highest indices) finish every step before
     // the main channels linked to them run it.
@@ -224,7 +224,7 @@ void FftProcessObj16::RunHops()
 
     // Nothing ever reads the side-chain channels' output: drop it rather than let the
     // queue grow for as long as the plug-in runs.
-    for (int i = M; i < count; ++i) channels[size_t(i)]->readyOutput.Resize(0);
+    for (int i = M; i < count; ++i) channels[size_t(i)]->DropReadyOutput();
   }
 }
 
@@ -239,7 +239,7 @@ bool FftProcessObj16::CollectOutputs(ChannelBuffers* outputs, int n)
     if (i < given)
     {
       const bool r = channel->ReadOutput(&(*outputs)[size_t(i)], n);
-      if (!channel->starved) ok = ok && r;
+      if (!channel->IsStarved()) ok = ok && r;
     }
     else
     {
@@ -263,7 +263,7 @@ void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook, unsigned ho
   if (!AnyProcessUses(hookBit)) return;
   const int M = MainChannelCount();
   auto stageBuffer = [stage](ProcessObjChannel* c) -> WDL_TypedBuf<double>* {
-    return stage == kStageInput ? &c->input : &c->outputFrame;
+    return stage == kStageInput ? c->InputBuffer() : c->OutputFrameBuffer();
   };
 
   mRefs.resize(size_t(M > 0 ? M : 0));
@@ -271,15 +271,15 @@ void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook, unsigned ho
 
   size_t copies = 0;
   for (ProcessObjChannel* c : channels)
-    if (c->sideChain) ++copies;
+    if (c->SideChain()) ++copies;
   ChannelBuffers& list = stage == kStageInput ? mScBufferCopies : mScOutputCopies;
   const bool stale = stage == kStageOutputFrame && mSkipScResynthesis && list.size() == copies;
   list.resize(copies);
   size_t k = 0;
   for (ProcessObjChannel* c : channels)
   {
-    if (!c->sideChain || stale) continue;
-    const WDL_TypedBuf<double>* from = stageBuffer(c->sideChain);
+    if (!c->SideChain() || stale) continue;
+    const WDL_TypedBuf<double>* from = stageBuffer(c->SideChain());
     list[k++].Set(from->Get(), from->GetSize());
   }
 
@@ -293,17 +293,17 @@ void FftProcessObj16::BroadcastSpectrumStage(SpectrumHook hook, unsigned hookBit
   const int M = MainChannelCount();
 
   mSpectrumRefs.resize(size_t(M > 0 ? M : 0));
-  for (int i = 0; i < M; ++i) mSpectrumRefs[size_t(i)] = &channels[size_t(i)]->spectrum;
+  for (int i = 0; i < M; ++i) mSpectrumRefs[size_t(i)] = channels[size_t(i)]->SpectrumBuffer();
 
   size_t copies = 0;
   for (ProcessObjChannel* c : channels)
-    if (c->sideChain) ++copies;
+    if (c->SideChain()) ++copies;
   mScSpectrumCopies.resize(copies);
   size_t k = 0;
   for (ProcessObjChannel* c : channels)
   {
-    if (!c->sideChain) continue;
-    const WDL_TypedBuf<ComplexBin>& from = c->sideChain->spectrum;
+    if (!c->SideChain()) continue;
+    const WDL_TypedBuf<ComplexBin>& from = c->SideChain()->Spectrum();
     mScSpectrumCopies[k++].Set(from.Get(), from.GetSize());
   }
 
@@ -366,27 +366,27 @@ int FftProcessObj16::ReportLatency(int blockSize) const
 
 ProcessObj* FftProcessObj16::ChannelProcessObj(int i) const
 {
-  return i >= 0 && i < int(channels.size()) ? channels[size_t(i)]->processObj : nullptr;
+  return i >= 0 && i < int(channels.size()) ? channels[size_t(i)]->GetProcessObj() : nullptr;
 }
 
 void FftProcessObj16::SetChannelProcessObj(int i, ProcessObj* processObj)
 {
-  if (i >= 0 && i < int(channels.size())) channels[size_t(i)]->processObj = processObj;
+  if (i >= 0 && i < int(channels.size())) channels[size_t(i)]->SetProcessObj(processObj);
 }
 
 WDL_TypedBuf<double>* FftProcessObj16::ChannelInput(int i) const
 {
-  return i >= 0 && i < int(channels.size()) ? &channels[size_t(i)]->input : nullptr;
+  return i >= 0 && i < int(channels.size()) ? channels[size_t(i)]->InputBuffer() : nullptr;
 }
 
 WDL_TypedBuf<ComplexBin>* FftProcessObj16::ChannelSpectrum(int i) const
 {
-  return i >= 0 && i < int(channels.size()) ? &channels[size_t(i)]->spectrum : nullptr;
+  return i >= 0 && i < int(channels.size()) ? channels[size_t(i)]->SpectrumBuffer() : nullptr;
 }
 
 WDL_TypedBuf<double>* FftProcessObj16::ChannelOutputFrame(int i) const
 {
-  return i >= 0 && i < int(channels.size()) ? &channels[size_t(i)]->outputFrame : nullptr;
+  return i >= 0 && i < int(channels.size()) ? channels[size_t(i)]->OutputFrameBuffer() : nullptr;
 }
 
 void FftProcessObj16::ReserveScratch()

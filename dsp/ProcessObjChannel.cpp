@@ -52,6 +52,14 @@ void AddInPlace(double* __restrict acc, const double* __restrict x, int n)
   for (; i < n; ++i) acc[i] += x[i];
 }
 
+// The first n samples of buffer times the window, or as many as both hold.
+void MultiplyByWindow(WDL_TypedBuf<double>& buffer, const WDL_TypedBuf<double>& window, int n)
+{
+  if (n > buffer.GetSize()) n = buffer.GetSize();
+  if (n > window.GetSize()) n = window.GetSize();
+  MultiplyInPlace(buffer.Get(), window.Get(), n);
+}
+
 // Divides by the overlap sum only when it is constant enough to be meaningful (the
 // overlap-sum routine reports -1 otherwise): a short frame keeps its window as it is.
 void DivideByOverlapSum(WDL_TypedBuf<double>& window, double sum)
@@ -189,11 +197,7 @@ void ProcessObjChannel::CutFrame()
 void ProcessObjChannel::WindowFrame()
 {
   if (starved) return;
-  if (windowsDirty)
-  {
-    BuildWindows(bufferSize, overlapping, analysisShape, synthesisShape, analysisWindow, synthesisWindow);
-    windowsDirty = false;
-  }
+  RebuildWindowsIfDirty();
   ApplyAnalysisWindow(frame);
   if (processObj) processObj->OnWindowedFrame(&frame, sideChain ? &sideChain->frame : nullptr);
 }
@@ -234,16 +238,9 @@ void ProcessObjChannel::ShapeOutputFrame()
     if (overlapping >= 2) DspUtils::ScaleBy(outputFrame, ratio);
   }
   if (processObj) processObj->OnFrameToWindow(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
-  if (windowsDirty)
-  {
-    BuildWindows(bufferSize, overlapping, analysisShape, synthesisShape, analysisWindow, synthesisWindow);
-    windowsDirty = false;
-  }
+  RebuildWindowsIfDirty();
   // Only the first N samples; the padding beyond them (O > 1) stays as it is.
-  int n = bufferSize;
-  if (n > outputFrame.GetSize()) n = outputFrame.GetSize();
-  if (n > synthesisWindow.GetSize()) n = synthesisWindow.GetSize();
-  MultiplyInPlace(outputFrame.Get(), synthesisWindow.Get(), n);
+  ApplySynthesisWindow(outputFrame);
 }
 
 void ProcessObjChannel::OverlapAddFrame()
@@ -332,18 +329,19 @@ void ProcessObjChannel::AppendInput(const WDL_TypedBuf<double>& samples)
   AppendSamples(input, samples.Get(), samples.GetSize());
 }
 
+void ProcessObjChannel::RebuildWindowsIfDirty()
+{
+  if (!windowsDirty) return;
+  BuildWindows(bufferSize, overlapping, analysisShape, synthesisShape, analysisWindow, synthesisWindow);
+  windowsDirty = false;
+}
+
 void ProcessObjChannel::ApplyAnalysisWindow(WDL_TypedBuf<double>& buffer) const
 {
-  int n = bufferSize;
-  if (n > buffer.GetSize()) n = buffer.GetSize();
-  if (n > analysisWindow.GetSize()) n = analysisWindow.GetSize();
-  MultiplyInPlace(buffer.Get(), analysisWindow.Get(), n);
+  MultiplyByWindow(buffer, analysisWindow, bufferSize);
 }
 
 void ProcessObjChannel::ApplySynthesisWindow(WDL_TypedBuf<double>& buffer) const
 {
-  int n = bufferSize;
-  if (n > buffer.GetSize()) n = buffer.GetSize();
-  if (n > synthesisWindow.GetSize()) n = synthesisWindow.GetSize();
-  MultiplyInPlace(buffer.Get(), synthesisWindow.Get(), n);
+  MultiplyByWindow(buffer, synthesisWindow, bufferSize);
 }

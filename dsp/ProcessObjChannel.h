@@ -4,9 +4,9 @@
 // latency of N samples (so output t is processed input t - N).
 //
 // The engine (FftProcessObj16) drives the hop steps over all channels in lock-step and
-// reads and writes the fields directly. Everything runs on the caller's thread (the
-// audio thread under the plug-in mutex); no step locks or, once the buffers have reached
-// their working size, allocates.
+// reaches the channel's settings and buffers through the accessors below. Everything runs
+// on the caller's thread (the audio thread under the plug-in mutex); no step locks or,
+// once the buffers have reached their working size, allocates.
 #pragma once
 
 #include "dsp/DspTypes.h"
@@ -54,6 +54,8 @@ public:
   ProcessObjChannel* SideChain() const { return sideChain; }
   void SetProcessObj(ProcessObj* obj) { processObj = obj; }
   ProcessObj* GetProcessObj() const { return processObj; }
+
+  // Settings, in effect from the next hop; the window shapes rebuild the windows first.
   void SelectAnalysisWindow(int shape) { analysisShape = shape; windowsDirty = true; }
   void SelectSynthesisWindow(int shape) { synthesisShape = shape; windowsDirty = true; }
   void EnableLevelRestore(bool on) { levelRestore = on; }
@@ -62,18 +64,46 @@ public:
   // A channel whose output nobody reads stops each hop after its spectrum: no inverse
   // transform, synthesis window, overlap-add or hop output; its input is still consumed.
   void SkipResynthesis(bool on) { skipResynthesis = on; }
+  int AnalysisShape() const { return analysisShape; }
+  int SynthesisShape() const { return synthesisShape; }
+  bool RestoresLevel() const { return levelRestore; }
+  bool BypassesForwardFft() const { return bypassForward; }
+  bool BypassesInverseFft() const { return bypassInverse; }
+  bool WindowsDirty() const { return windowsDirty; }
+
+  int FrameSize() const { return bufferSize; }
+  int HopSize() const { return hop; }
   bool HasFullFrame() const { return input.GetSize() >= bufferSize; }
+  bool IsStarved() const { return starved; }
   void AppendInput(const WDL_TypedBuf<double>& samples);
+  // The output nobody will read (a side-chain channel's) is dropped.
+  void DropReadyOutput() { readyOutput.Resize(0); }
+
+  // The buffers the engine hands to its clients, and tests look at; see the fields.
   WDL_TypedBuf<double>* InputBuffer() { return &input; }
   WDL_TypedBuf<ComplexBin>* SpectrumBuffer() { return &spectrum; }
   WDL_TypedBuf<double>* OutputFrameBuffer() { return &outputFrame; }
-  bool IsStarved() const { return starved; }
+  WDL_TypedBuf<double>* ReadyOutputBuffer() { return &readyOutput; }
+  const WDL_TypedBuf<double>& Input() const { return input; }
+  const WDL_TypedBuf<double>& Frame() const { return frame; }
+  const WDL_TypedBuf<ComplexBin>& Spectrum() const { return spectrum; }
+  const WDL_TypedBuf<double>& OutputFrame() const { return outputFrame; }
+  const WDL_TypedBuf<double>& OverlapAdd() const { return overlapAdd; }
+  const WDL_TypedBuf<double>& ReadyOutput() const { return readyOutput; }
+
   // Multiply a buffer of N samples by the window, sample by sample.
   void ApplyAnalysisWindow(WDL_TypedBuf<double>& buffer) const;
   void ApplySynthesisWindow(WDL_TypedBuf<double>& buffer) const;
   void OverrideLatency(int samples) { latency = remainingLatency = samples; }
   // The block size does not change the result.
   int ReportLatency(int blockSize) const { (void)blockSize; return latency; }
+  // Zeros still to serve before the first ready sample.
+  int RemainingLatency() const { return remainingLatency; }
+  void SetRemainingLatency(int samples) { remainingLatency = samples; }
+
+private:
+  // Rebuilds the windows when a shape changed since they were built.
+  void RebuildWindowsIfDirty();
 
   ProcessObj* processObj;            // not owned; may be null
   int bufferSize;                    // N
@@ -87,7 +117,6 @@ public:
   bool levelRestore = false;  // rescale every output frame to the level of its input frame
   bool bypassForward = false; // no forward transform, no per-channel spectral hook
   bool bypassInverse = false; // the output frame is the windowed frame itself
-  bool skipResynthesis = false; // output frame, overlap-add and ready output left as they are
   int hop;                    // samples consumed and emitted per hop, N / V
   WDL_TypedBuf<double> input;       // appended by the engine, not yet consumed
   WDL_TypedBuf<double> outputFrame; // after the inverse transform, then windowed
@@ -101,8 +130,8 @@ public:
   int remainingLatency;       // zeros still to serve
   bool starved = false;       // input shorter than N when this hop started: idle for the hop
   ProcessObjChannel* sideChain = nullptr; // not owned; set by the engine
+  bool skipResynthesis = false; // output frame, overlap-add and ready output left as they are
 
-private:
   // Scratch kept across hops so that the transforms and the hop output allocate nothing.
   WDL_TypedBuf<ComplexBin> mFftScratch;
   WDL_TypedBuf<double> mHopScratch;

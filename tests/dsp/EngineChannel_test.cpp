@@ -52,8 +52,8 @@ ProcessObjChannel MakeChannel(int n = 2048, int v = 4)
 
 void FillReady(ProcessObjChannel& c, int count)
 {
-  c.readyOutput.Resize(count);
-  for (int i = 0; i < count; ++i) c.readyOutput[i] = i + 1;
+  c.ReadyOutputBuffer()->Resize(count);
+  for (int i = 0; i < count; ++i) (*c.ReadyOutputBuffer())[i] = i + 1;
 }
 
 // ---- output queue ---------------------------------------------------------------------
@@ -61,41 +61,41 @@ void FillReady(ProcessObjChannel& c, int count)
 TEST(EngineChannel, ReadStraddlingTheLatencyServesTheRestOfTheZerosThenReadySamples)
 {
   ProcessObjChannel c = MakeChannel();
-  c.remainingLatency = 48;
+  c.SetRemainingLatency(48);
   FillReady(c, 512);
   WDL_TypedBuf<double> out;
   EXPECT_TRUE(c.ReadOutput(&out, 100));
   ASSERT_EQ(out.GetSize(), 100);
   for (int i = 0; i < 48; ++i) EXPECT_EQ(out[i], 0.0);
   for (int i = 48; i < 100; ++i) EXPECT_EQ(out[i], i - 48 + 1);
-  EXPECT_EQ(c.remainingLatency, 0);
-  EXPECT_EQ(c.readyOutput.GetSize(), 460);
-  EXPECT_EQ(c.readyOutput[0], 53);
+  EXPECT_EQ(c.RemainingLatency(), 0);
+  EXPECT_EQ(c.ReadyOutput().GetSize(), 460);
+  EXPECT_EQ(c.ReadyOutput()[0], 53);
 }
 
 TEST(EngineChannel, ReadWithTooFewReadyServesZerosAndConsumesNothing)
 {
   ProcessObjChannel c = MakeChannel();
-  c.remainingLatency = 0;
+  c.SetRemainingLatency(0);
   FillReady(c, 300);
   WDL_TypedBuf<double> out;
   EXPECT_FALSE(c.ReadOutput(&out, 512));
   ASSERT_EQ(out.GetSize(), 512);
   for (int i = 0; i < 512; ++i) ASSERT_EQ(out[i], 0.0);
-  EXPECT_EQ(c.readyOutput.GetSize(), 300);
+  EXPECT_EQ(c.ReadyOutput().GetSize(), 300);
   // The queued samples come out first in the next successful read.
   EXPECT_TRUE(c.ReadOutput(&out, 200));
   EXPECT_EQ(out[0], 1);
   EXPECT_EQ(out[199], 200);
 
   // Straddling the latency with too few ready: zeros, latency and queue unchanged.
-  c.remainingLatency = 30;
+  c.SetRemainingLatency(30);
   EXPECT_FALSE(c.ReadOutput(&out, 200));
-  EXPECT_EQ(c.remainingLatency, 30);
-  EXPECT_EQ(c.readyOutput.GetSize(), 100);
+  EXPECT_EQ(c.RemainingLatency(), 30);
+  EXPECT_EQ(c.ReadyOutput().GetSize(), 100);
   // Without a buffer nothing changes either.
   EXPECT_FALSE(c.ReadOutput(nullptr, 50));
-  EXPECT_EQ(c.remainingLatency, 30);
+  EXPECT_EQ(c.RemainingLatency(), 30);
 }
 
 TEST(EngineChannel, ReadWithinTheLatencyCountsItDown)
@@ -104,27 +104,27 @@ TEST(EngineChannel, ReadWithinTheLatencyCountsItDown)
   FillReady(c, 10);
   WDL_TypedBuf<double> out;
   EXPECT_FALSE(c.ReadOutput(&out, 2000));
-  EXPECT_EQ(c.remainingLatency, 48);
+  EXPECT_EQ(c.RemainingLatency(), 48);
   EXPECT_FALSE(c.ReadOutput(nullptr, 48));
-  EXPECT_EQ(c.remainingLatency, 0);
-  EXPECT_EQ(c.readyOutput.GetSize(), 10);
+  EXPECT_EQ(c.RemainingLatency(), 0);
+  EXPECT_EQ(c.ReadyOutput().GetSize(), 10);
 
   c.TakeReadyOutput(&out, 11);
-  EXPECT_EQ(c.readyOutput.GetSize(), 10) << "fewer ready than asked: nothing happens";
+  EXPECT_EQ(c.ReadyOutput().GetSize(), 10) << "fewer ready than asked: nothing happens";
   c.TakeReadyOutput(&out, 4);
   EXPECT_EQ(Values(out), (std::vector<double>{1, 2, 3, 4}));
-  EXPECT_EQ(c.readyOutput.GetSize(), 6);
+  EXPECT_EQ(c.ReadyOutput().GetSize(), 6);
 }
 
 TEST(EngineChannel, AppendingTheChannelsOwnInputRepeatsIt)
 {
   ProcessObjChannel c = MakeChannel(16, 4);
   c.AppendInput(Noise(3000, 17)); // doubled, beyond the reserved room: the append must grow
-  const std::vector<double> before = Values(c.input);
-  c.AppendInput(c.input);
-  ASSERT_EQ(c.input.GetSize(), 6000);
-  EXPECT_EQ(std::vector<double>(c.input.Get(), c.input.Get() + 3000), before);
-  EXPECT_EQ(std::vector<double>(c.input.Get() + 3000, c.input.Get() + 6000), before);
+  const std::vector<double> before = Values(c.Input());
+  c.AppendInput(c.Input());
+  ASSERT_EQ(c.Input().GetSize(), 6000);
+  EXPECT_EQ(std::vector<double>(c.Input().Get(), c.Input().Get() + 3000), before);
+  EXPECT_EQ(std::vector<double>(c.Input().Get() + 3000, c.Input().Get() + 6000), before);
   EXPECT_TRUE(c.HasFullFrame());
 }
 
@@ -360,8 +360,8 @@ TEST(EngineChannel, AnIndexOutsideTheChannelsAddressesEveryChannel)
     for (int i = 0; i < 4; ++i)
     {
       const ProcessObjChannel& c = e.Channel(i);
-      EXPECT_TRUE(c.analysisShape == 1 && c.synthesisShape == 2 && c.levelRestore && c.bypassForward &&
-                  c.bypassInverse && c.windowsDirty)
+      EXPECT_TRUE(c.AnalysisShape() == 1 && c.SynthesisShape() == 2 && c.RestoresLevel() && c.BypassesForwardFft() &&
+                  c.BypassesInverseFft() && c.WindowsDirty())
         << "index " << index << " channel " << i;
     }
   }
@@ -370,8 +370,8 @@ TEST(EngineChannel, AnIndexOutsideTheChannelsAddressesEveryChannel)
   one.EnableLevelRestore(1, true);
   for (int i = 0; i < 4; ++i)
   {
-    EXPECT_EQ(one.Channel(i).analysisShape, i == 3 ? 1 : 0);
-    EXPECT_EQ(one.Channel(i).levelRestore, i == 1);
+    EXPECT_EQ(one.Channel(i).AnalysisShape(), i == 3 ? 1 : 0);
+    EXPECT_EQ(one.Channel(i).RestoresLevel(), i == 1);
   }
 }
 
@@ -386,9 +386,9 @@ TEST(EngineChannel, SetupKeepsValuesThatAreNotPositive)
   EXPECT_EQ(e.OverlapCount(), 8);
   EXPECT_EQ(e.OversamplingFactor(), 1);
   EXPECT_EQ(e.SampleRate(), 44100.0);
-  EXPECT_EQ(e.Channel(0).hop, 32);
+  EXPECT_EQ(e.Channel(0).HopSize(), 32);
   EXPECT_EQ(e.ChannelInput(0)->GetSize(), 0) << "the restart discards pending input";
-  EXPECT_EQ(e.Channel(0).remainingLatency, 256);
+  EXPECT_EQ(e.Channel(0).RemainingLatency(), 256);
 }
 
 TEST(EngineChannel, LatencyOverrideLastsUntilTheNextRestart)
@@ -398,7 +398,7 @@ TEST(EngineChannel, LatencyOverrideLastsUntilTheNextRestart)
   EXPECT_EQ(e.ReportLatency(512), 256);
   e.OverrideLatency(100);
   EXPECT_EQ(e.ReportLatency(64), 100);
-  EXPECT_EQ(e.Channel(3).remainingLatency, 100);
+  EXPECT_EQ(e.Channel(3).RemainingLatency(), 100);
   e.Restart();
   EXPECT_EQ(e.ReportLatency(64), 256);
   FftProcessObj16 none({}, 0, 0, 512, 4, 44100.0, 1);
@@ -419,8 +419,8 @@ TEST(EngineChannel, AMainChannelFedLessGoesIdleWithoutFailingTheBlock)
     for (auto& o : out) o.Resize(128);
     results.push_back(e.ProcessBlock(&full, nullptr, &out));
   }
-  EXPECT_TRUE(e.Channel(1).starved);
-  EXPECT_FALSE(e.Channel(0).starved);
+  EXPECT_TRUE(e.Channel(1).IsStarved());
+  EXPECT_FALSE(e.Channel(0).IsStarved());
   EXPECT_TRUE(results.back()) << "an idle channel counts as success";
   // From the fourth block on channel 1 takes one hop per block and is idle for the other.
   EXPECT_EQ(e.ChannelInput(1)->GetSize(), 192);
@@ -447,8 +447,8 @@ TEST(EngineChannel, NullOutputsRunTheHopsAndKeepTheOutput)
   ChannelProbe e(2, 2);
   ChannelBuffers in(2, Noise(1024, 9)), sc(2, Noise(1024, 10));
   EXPECT_TRUE(e.ProcessBlock(&in, &sc, nullptr));
-  EXPECT_EQ(e.Channel(0).readyOutput.GetSize(), 13 * 64);
-  EXPECT_EQ(e.Channel(1).readyOutput.GetSize(), 13 * 64);
+  EXPECT_EQ(e.Channel(0).ReadyOutput().GetSize(), 13 * 64);
+  EXPECT_EQ(e.Channel(1).ReadyOutput().GetSize(), 13 * 64);
 }
 
 TEST(EngineChannel, FeedChannelSamplesAppendsWithoutHooks)
@@ -499,13 +499,13 @@ TEST(EngineChannel, SideChainLinksFollowTheChannelCounts)
     ChannelBuffers in(2, Noise(256, 11));
     e.ProcessBlock(&in, nullptr, nullptr);
     EXPECT_EQ(counter.copies, (std::vector<int>{-1, -1, -1, -1}));
-    EXPECT_EQ(e.Channel(0).sideChain, nullptr);
+    EXPECT_EQ(e.Channel(0).SideChain(), nullptr);
   }
   {
     ChannelProbe e(2, 1);
-    EXPECT_EQ(e.Channel(0).sideChain, &e.Channel(2));
-    EXPECT_EQ(e.Channel(1).sideChain, &e.Channel(2));
-    EXPECT_EQ(e.Channel(2).sideChain, nullptr);
+    EXPECT_EQ(e.Channel(0).SideChain(), &e.Channel(2));
+    EXPECT_EQ(e.Channel(1).SideChain(), &e.Channel(2));
+    EXPECT_EQ(e.Channel(2).SideChain(), nullptr);
     SideChainCounter counter;
     e.AttachMultichannelProcess(&counter);
     ChannelBuffers in(2, Noise(256, 12)), sc(1, Noise(256, 13));
@@ -557,8 +557,8 @@ TEST(EngineChannel, SideChainThatStopsArrivingGoesIdleAndIsStillCopied)
   const ComplexBin last = (*e.ChannelSpectrum(2))[3];
   counter.scSizes.clear();
   e.ProcessBlock(&in, &none, &out); // main: 512 pending, five hops; side-chain idle
-  EXPECT_TRUE(e.Channel(2).starved);
-  EXPECT_TRUE(e.Channel(3).starved);
+  EXPECT_TRUE(e.Channel(2).IsStarved());
+  EXPECT_TRUE(e.Channel(3).IsStarved());
   EXPECT_EQ(e.ChannelInput(2)->GetSize(), 192);
   EXPECT_EQ((*e.ChannelSpectrum(2))[3].re, last.re) << "keeps its last spectrum";
   // Per hop: the leftover input (frames, windowed frames), the last output frame.

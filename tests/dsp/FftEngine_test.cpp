@@ -642,7 +642,7 @@ Footprint Measure(const InspectableEngine& e)
   for (int i = 0; i < 4; ++i)
   {
     const ProcessObjChannel& c = e.Channel(i);
-    for (const WDL_TypedBuf<double>* b : {&c.input, &c.readyOutput, &c.overlapAdd, &c.frame, &c.outputFrame})
+    for (const WDL_TypedBuf<double>* b : {&c.Input(), &c.ReadyOutput(), &c.OverlapAdd(), &c.Frame(), &c.OutputFrame()})
     {
       f.sizes.push_back(b->GetSize());
       f.allocated.push_back(b->Heap().GetAllocated());
@@ -697,9 +697,9 @@ TEST(FftEngine, MemoryStaysFlatOverTenMinutesWithTheSideChainConnected)
     ASSERT_TRUE(Measure(e) == settled) << "after " << (stretch + 1) * 10 << " s";
   }
   EXPECT_EQ(grown, 0) << "no allocation in the steady state";
-  for (int i = 2; i < 4; ++i) EXPECT_EQ(e.Channel(i).readyOutput.GetSize(), 0) << "nobody reads the side-chain output";
-  EXPECT_LE(e.Channel(0).input.GetSize(), kFrame + block);
-  EXPECT_LE(e.Channel(0).readyOutput.GetSize(), kHop + block);
+  for (int i = 2; i < 4; ++i) EXPECT_EQ(e.Channel(i).ReadyOutput().GetSize(), 0) << "nobody reads the side-chain output";
+  EXPECT_LE(e.Channel(0).Input().GetSize(), kFrame + block);
+  EXPECT_LE(e.Channel(0).ReadyOutput().GetSize(), kHop + block);
 }
 
 // With one output buffer for two main channels, the second channel's output is still
@@ -713,7 +713,7 @@ TEST(FftEngine, MainChannelWithoutAnOutputBufferDoesNotPileUpOutput)
   ChannelBuffers in = Slice(main, 0, block), sc, out(1);
   out[0].Resize(block);
   for (int b = 0; b < 2000; ++b) e.ProcessBlock(&in, &sc, &out);
-  EXPECT_EQ(e.Channel(1).readyOutput.GetSize(), e.Channel(0).readyOutput.GetSize());
-  EXPECT_LE(e.Channel(1).readyOutput.GetSize(), kHop + block);
+  EXPECT_EQ(e.Channel(1).ReadyOutput().GetSize(), e.Channel(0).ReadyOutput().GetSize());
+  EXPECT_LE(e.Channel(1).ReadyOutput().GetSize(), kHop + block);
 }
 } // namespace
