@@ -19,7 +19,6 @@ constexpr const char* kVersionText = "5.1.2";
 constexpr int kLatencySamples = 2048; // one analysis frame
 constexpr int32_t kUniqueId = VstFourCC('T', 'm', 'z', 'q');
 constexpr int32_t kMakerId = VstFourCC('C', 'w', 'V', 'n');
-constexpr double kParamStep = 0.1;
 constexpr int kHannPowerShape = 2; // Hann raised to the power overlap / 4
 constexpr int kEditorWidth = 456;  // pixels
 constexpr int kEditorHeight = 660; // pixels
@@ -59,10 +58,18 @@ void CreateKnob(GUIHelper9& helper, IGraphicsMac* gui, const KnobImages& images,
                                "resources/img/textfield.png", images.titleKind, true, nullptr, 0, false);
 }
 
-void DefineDoubleParam(IParam* p, const char* name, const char* label, double defaultValue, double minimum,
-                       double maximum)
+// Defines the parameter as the table gives it; the double ones get their shape exponent
+// again right after the definition.
+void DefineParam(IPlugBase* plug, int paramIdx)
 {
-  p->DefineDouble(name, label, "", defaultValue, minimum, maximum, kParamStep, 1.0);
+  const VorandelParamSpec& s = kVorandelParams[paramIdx];
+  IParam* p = plug->GetParam(paramIdx);
+  if (s.kind == VorandelParamSpec::kInt)
+  {
+    p->DefineInt(s.name, int(s.defaultValue), int(s.minimum), int(s.maximum), s.label, "");
+    return;
+  }
+  p->DefineDouble(s.name, s.label, "", s.defaultValue, s.minimum, s.maximum, s.step, 1.0);
   p->SetCurveExponent(1.0);
 }
 
@@ -129,20 +136,20 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
 
   // Each parameter is defined just before the control bound to it.
   mGainDb = 0.0;
-  DefineDoubleParam(GetParam(kGain), "Gain", "dB", 0.0, -12.0, 12.0);
+  DefineParam(this, kGain);
   mMeter = helper.CreateVuMeter(this, gui, 111, "resources/img/vumeter.png", 360, 350, 210, kGain, "GAIN", true,
                                 false, true);
-  DefineDoubleParam(GetParam(kThreshold), "Threshold", "dB", -120.0, -120.0, 0.0);
+  DefineParam(this, kThreshold);
   CreateKnob(helper, gui, kSmallKnob, 106, 240, 498, kThreshold, "SILENCE THRS.");
-  DefineDoubleParam(GetParam(kSmooth), "Smooth", "%", 50.0, 0.0, 100.0);
+  DefineParam(this, kSmooth);
   CreateKnob(helper, gui, kSmallKnob, 110, 240, 394, kSmooth, "SMOOTH");
   mAnalyser->SetSmoothCoefficient(kDefaultSmoothCoefficient);
-  DefineDoubleParam(GetParam(kScGain), "ScGain", "dB", 0.0, -60.0, 60.0);
+  DefineParam(this, kScGain);
   CreateKnob(helper, gui, kSmallKnob, 109, 240, 290, kScGain, "SC. GAIN");
-  DefineDoubleParam(GetParam(kDryWet), "DryWet", "%", 100.0, 0.0, 100.0);
+  DefineParam(this, kDryWet);
   CreateKnob(helper, gui, kLargeKnob, 108, 100, 300, kDryWet, "DRY/WET");
   mMode = 0;
-  GetParam(kMode)->DefineInt("Mode", 0, 0, 1, "", "");
+  DefineParam(this, kMode);
   const char* const modeLabels[] = {"BYPASS/WRITE", "READ"};
   helper.CreateRadioButtons(this, gui, 112, "resources/img/radiobutton.png", 2, -15.0, 130, 508, 2, 52, kMode, false,
                             "AUTOMATION", 113, "resources/img/radiobutton-diffuse.png", IText::kAlignFar,
@@ -153,9 +160,9 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   helper.CreatePluginName(this, gui, 102, "resources/img/plugname.png", GUIHelper9::kPlacementBottom);
   helper.CreateHelpButton(this, gui, 120, "resources/img/help-button.png", 122, "manual/CW-Vorandel_manual-EN.pdf",
                           GUIHelper9::kPlacementBottom);
-  // The graph's parameter: the graph builder will define it with the graph; until then the
-  // plug-in defines it here, so hosts and presets always see seven.
-  GetParam(kGraph)->DefineInt("Graph", 0, 0, 1, "", "");
+  // The graph's parameter: the graph builder will define it with the graph (the table says
+  // so); until then the plug-in defines it here, so hosts and presets always see seven.
+  DefineParam(this, kGraph);
   AfterGraphSetup(this, gui, &helper);
   helper.AttachAll(gui);
 

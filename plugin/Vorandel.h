@@ -9,24 +9,13 @@
 #include "dsp/SecureRestarter.h"
 #include "framework/IPlugVST.h"
 #include "platform/base/WDL_TypedBuf.h"
+#include "plugin/VorandelParams.h"
 
 class FftProcessObj16;
 class GraphControl10;
 class IGraphicsMac;
 class VorandelFftObj;
 class VuMeterControl;
-
-enum EVorandelParams
-{
-  kThreshold = 0, // dB, -120..0
-  kDryWet,        // %, 0..100
-  kScGain,        // dB, -60..60
-  kSmooth,        // %, 0..100
-  kMode,          // 0 write ("BYPASS/WRITE"), 1 read ("READ")
-  kGain,          // dB, -12..12
-  kGraph,         // bound to the graph control; ignored by processing
-  kNumParams
-};
 
 class Vorandel : public IPlugVST
 {

@@ -1,6 +1,7 @@
 // Levelling through the real entry point: the built plug-in loaded by the test host, fed
 // known signals (starting at sample 1024, so the restart fade of the first block touches
 // only silence) and checked for the gain it writes into "Gain" and for its output.
+#include "plugin/VorandelParams.h"
 #include "tests/host/AllocationCounter.h"
 #include "tests/host/VstHost.h"
 
@@ -21,18 +22,6 @@ constexpr int64_t kStart = 1024;       // first non-zero sample of every stimulu
 constexpr double kRippleLow = 0.99997689;  // window ripple of the analysis/resynthesis round trip
 constexpr double kRippleHigh = 1.00002088;
 constexpr double kHalfDb = -6.020599913279624; // ln(0.5) * 20 / ln 10
-
-enum Param
-{
-  kThreshold = 0,
-  kDryWet,
-  kScGain,
-  kSmooth,
-  kMode,
-  kGain,
-  kGraph
-};
-const double kRange[7][2] = {{-120, 0}, {0, 100}, {-60, 60}, {0, 100}, {0, 1}, {-12, 12}, {0, 1}};
 
 // in[0..3] := main L, main R, side-chain L, side-chain R at sample t.
 using Stimulus = std::function<void(int64_t t, double* in)>;
@@ -126,7 +115,8 @@ protected:
 
   void SetPlain(int idx, double v)
   {
-    host.SetParam(idx, float((v - kRange[idx][0]) / (kRange[idx][1] - kRange[idx][0])));
+    const VorandelParamSpec& s = kVorandelParams[idx];
+    host.SetParam(idx, float((v - s.minimum) / (s.maximum - s.minimum)));
   }
 
   // The plain value as the plug-in holds it (a double), from its state chunk.
