@@ -148,7 +148,7 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   CreateKnob(helper, gui, kSmallKnob, 109, 240, 290, kScGain, "SC. GAIN");
   DefineParam(this, kDryWet);
   CreateKnob(helper, gui, kLargeKnob, 108, 100, 300, kDryWet, "DRY/WET");
-  mMode = 0;
+  mMode = VorandelMode::kWrite;
   DefineParam(this, kMode);
   const char* const modeLabels[] = {"BYPASS/WRITE", "READ"};
   helper.CreateRadioButtons(this, gui, 112, "resources/img/radiobutton.png", 2, -15.0, 130, 508, 2, 52, kMode, false,
@@ -236,12 +236,12 @@ void Vorandel::HandleParamChange(int paramIdx)
       mAnalyser->SetSmooth(v);
       break;
     case kMode:
-      mMode = int(v);
+      mMode = ModeFromParam(v);
       ApplyMode();
       break;
     case kGain:
       // In write mode the block owns the gain: neither stored nor shown here.
-      if (mMode == 0) return;
+      if (mMode == VorandelMode::kWrite) return;
       mGainDb = v;
       break;
     default:
@@ -252,7 +252,7 @@ void Vorandel::HandleParamChange(int paramIdx)
 
 void Vorandel::ApplyMode()
 {
-  if (mMode == 0)
+  if (mMode == VorandelMode::kWrite)
   {
     // The meter reports "Gain" to the host and takes only the block's own push.
     MeterSetInformHost(true);
@@ -321,7 +321,7 @@ void Vorandel::ProcessDoubleBlock(double** inputs, double** outputs, int nFrames
   for (WDL_TypedBuf<double>& b : mEngineOut) b.Resize(nFrames);
   mEngine->ProcessBlock(mainFeed, scFeed, &mEngineOut);
 
-  if (mMode == 0)
+  if (mMode == VorandelMode::kWrite)
   {
     mGainDb = mAnalyser->GetGain();
     const bool held = MeterIsHeld();

@@ -70,7 +70,7 @@ private:
   double mThreshold = -120.0; // dB; the defaults until the host's open call sets them
   double mDryWet = 1.0;       // "DryWet" / 100
   double mScGain = 0.0;       // dB
-  int mMode = 0;              // 0 write, 1 read
+  VorandelMode mMode = VorandelMode::kWrite;
   double mGainDb = 0.0;       // read mode: "Gain"; write mode: the last block's gain
   SecureRestarter mRestarter;
   // The side-chain is faded with the main input, so the first gain after a reset compares

@@ -70,7 +70,7 @@ void VorandelFftObj::ApplySettings(const Settings& settings)
   mScGainDb = settings.scGainDb;
   mMode = settings.mode;
   // In write mode the gain is the analyser's own, read back after the block.
-  if (mMode != 0) mGainDb = settings.gainDb;
+  if (mMode == VorandelMode::kRead) mGainDb = settings.gainDb;
   SetLiveChannels(settings.liveMainChannels, settings.liveSideChainChannels);
 }
 
@@ -158,7 +158,7 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   const bool finite = AllFinite(mMainMag, std::min(nMain, mLiveMain)) && AllFinite(mScMag, nSc);
 
   double g = mGainDb; // read mode: the gain given
-  if (mMode == 0)
+  if (mMode == VorandelMode::kWrite)
   {
     if (!finite)
     {
@@ -178,7 +178,7 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   }
 
   // The output magnitudes are read by the read-mode curves and the polar rebuild only.
-  const bool showReadMode = mMode != 0 && finite;
+  const bool showReadMode = mMode == VorandelMode::kRead && finite;
   if (polar || showReadMode) MixOutputMagnitudes(g);
   if (showReadMode) ShowReadMode();
 

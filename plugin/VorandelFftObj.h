@@ -24,6 +24,7 @@
 #include "dsp/ParamSmoother.h"
 #include "dsp/SmoothAvgHistogram.h"
 #include "platform/base/WDL_TypedBuf.h"
+#include "plugin/VorandelParams.h"
 
 class Vorandel;
 
@@ -47,7 +48,7 @@ public:
     double thresholdDb = -120.0;
     double dryWet01 = 1.0;
     double scGainDb = 0.0; // added to the side-chain (or the reference)
-    int mode = 0;          // 0 write, 1 read
+    VorandelMode mode = VorandelMode::kWrite;
     double gainDb = 0.0;   // read mode: the gain to apply; ignored in write mode
     // How many of the leading main and side-chain channels carry the host's input in
     // this block; the others are padding (silence) that keeps every channel of the engine
@@ -91,7 +92,7 @@ public:
   void SetLiveChannels(int mainCount, int sideChainCount);
 
   // Single settings, for tests and diagnostics.
-  void SetMode(int mode) { mMode = mode; }
+  void SetMode(VorandelMode mode) { mMode = mode; }
   void SetThreshold(double thresholdDb) { mThreshold = thresholdDb; }
   void SetDryWet(double dryWet01) { mDryWet = dryWet01; }
   double GetGain() const { return mGainDb; }
@@ -159,7 +160,7 @@ private:
   double mDryWet = 1.0;        // 0..1
   double mGainDb = 0.0;        // write mode: last hop's gain; read mode: the gain to apply
   double mScGainDb = 0.0;      // dB added to the side-chain (or the reference)
-  int mMode = 0;               // 0 write, 1 read
+  VorandelMode mMode = VorandelMode::kWrite;
 
   bool mScSilent = false;
   double mReferenceAmp = 0.0;  // linear; 0.001 while the side-chain is silent

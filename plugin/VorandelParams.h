@@ -15,6 +15,19 @@ enum EVorandelParams
   kNumParams
 };
 
+// "Mode" as the plug-in holds it: the parameter truncated to an integer, 0 writing the gain
+// as automation, anything else reading it.
+enum class VorandelMode : int
+{
+  kWrite = 0, // "BYPASS/WRITE": the analyser's gain goes to "Gain"
+  kRead = 1   // "READ": the host's "Gain" is applied
+};
+
+constexpr VorandelMode ModeFromParam(double value)
+{
+  return int(value) == 0 ? VorandelMode::kWrite : VorandelMode::kRead;
+}
+
 struct VorandelParamSpec
 {
   enum Kind

@@ -310,7 +310,7 @@ TEST(LevellingAnalyser, ReadModeAppliesTheGivenGainUnchanged)
   for (double dryWet : {1.0, 0.5, 0.0})
   {
     VorandelFftObj obj(nullptr, kFrame, 4, 1, 44100.0);
-    obj.SetMode(1);
+    obj.SetMode(VorandelMode::kRead);
     obj.SetGain(-6.0);
     obj.SetDryWet(dryWet);
     Hop hop(obj);
