@@ -19,6 +19,10 @@ constexpr const char* kVersionText = "5.1.2";
 constexpr int kLatencySamples = 2048; // one analysis frame
 constexpr int32_t kUniqueId = VstFourCC('T', 'm', 'z', 'q');
 constexpr int32_t kMakerId = VstFourCC('C', 'w', 'V', 'n');
+// What the plug-in tells the host about itself besides its channels and latency.
+constexpr bool kDoesMidi = false;
+constexpr bool kUsesChunks = false; // state travels as parameter values
+constexpr bool kIsInstrument = false;
 constexpr int kHannPowerShape = 2; // Hann raised to the power overlap / 4
 constexpr int kEditorWidth = 456;  // pixels
 constexpr int kEditorHeight = 660; // pixels
@@ -110,15 +114,13 @@ IGraphicsMac* CreateEditorWindow(Vorandel* plug, int width, int height, int fram
 
 Vorandel::Vorandel(audioMasterCallback hostCallback)
   : IPlugVST(hostCallback, kNumParams, "2-2-2", 1, "CW Vorandel", "", "Corvane", kVersion, kUniqueId, kMakerId,
-             kLatencySamples, false, false, false)
+             kLatencySamples, kDoesMidi, kUsesChunks, kIsInstrument)
 {
   // The restart fades are armed by their construction. Memory pixels go up to the GPU
   // bitmaps in BGRA order.
   SetGLBlitBgra(1);
 
   FftProcessObj16::PrepareFft(); // process-wide tables, written once under the creation mutex
-  mAnalyser = nullptr;
-  mEngine = nullptr;
   SetupFft(kOverlapping, kOversampling);
   mGraphRate = GetSampleRate();
 
@@ -172,12 +174,9 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   ResetProcessing();
 }
 
-Vorandel::~Vorandel()
-{
-  delete mEngine;
-  delete mAnalyser;
-  // The meter and the graph belong to the editor, which the base deletes.
-}
+// The engine, then the analyser; the meter and the graph belong to the editor, which the
+// base deletes.
+Vorandel::~Vorandel() = default;
 
 void Vorandel::SetupFft(int overlapping, int oversampling)
 {
@@ -186,15 +185,15 @@ void Vorandel::SetupFft(int overlapping, int oversampling)
     mEngine->Setup(kFrameSize, overlapping, oversampling, GetSampleRate());
     return;
   }
-  mEngine = new FftProcessObj16(std::vector<ProcessObj*>(), 2, 2, kFrameSize, overlapping, GetSampleRate(),
-                                oversampling);
+  mEngine = std::make_unique<FftProcessObj16>(std::vector<ProcessObj*>(), 2, 2, kFrameSize, overlapping,
+                                              GetSampleRate(), oversampling);
   mEngine->SelectAnalysisWindow(-1, kHannPowerShape);
   mEngine->SelectSynthesisWindow(-1, kHannPowerShape);
   mEngine->EnableLevelRestore(-1, false);
   // The analyser reads the side-chain spectra only.
   mEngine->SkipSideChainResynthesis(true);
-  mAnalyser = new VorandelFftObj(this, kFrameSize, overlapping, oversampling, GetSampleRate());
-  mEngine->AttachMultichannelProcess(mAnalyser);
+  mAnalyser = std::make_unique<VorandelFftObj>(this, kFrameSize, overlapping, oversampling, GetSampleRate());
+  mEngine->AttachMultichannelProcess(mAnalyser.get());
 }
 
 void Vorandel::ResetProcessing()

@@ -11,6 +11,8 @@
 #include "platform/base/WDL_TypedBuf.h"
 #include "plugin/VorandelParams.h"
 
+#include <memory>
+
 class FftProcessObj16;
 class GraphControl10;
 class IGraphicsMac;
@@ -51,7 +53,7 @@ public:
 
   GraphControl10* Graph() const { return mGraph; }
   VuMeterControl* Meter() const { return mMeter; }
-  VorandelFftObj* Analyser() const { return mAnalyser; }
+  VorandelFftObj* Analyser() const { return mAnalyser.get(); }
 
 private:
   // The meter and the graph are reached only through these helpers; each does nothing
@@ -79,8 +81,9 @@ private:
   VuMeterControl* mMeter = nullptr;  // the editor owns it
   GraphControl10* mGraph = nullptr;  // the editor owns it
   double mGraphRate = 44100.0;       // Hz the graph's frequency axis was built for
-  VorandelFftObj* mAnalyser = nullptr;
-  FftProcessObj16* mEngine = nullptr;
+  // Null until SetupFft makes them; the engine goes first, as it holds the analyser.
+  std::unique_ptr<VorandelFftObj> mAnalyser;
+  std::unique_ptr<FftProcessObj16> mEngine;
 
   // Per-block lists, reused so a steady block size allocates nothing; the spares keep the
   // buffers of channels that are absent for a while.
