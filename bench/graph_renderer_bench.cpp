@@ -12,6 +12,7 @@
 #include "platform/window/GlCapabilities.h"
 #include "platform/window/GlxView.h"
 #include "platform/window/HostWindow.h"
+#include "tests/editor/NoViewEvents.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -26,19 +27,6 @@ constexpr int kW = 456;
 constexpr int kH = 200;
 constexpr int kPoints = 256;
 const std::string kFont = std::string(VORANDEL_SOURCE_DIR) + "/resources/font.ttf";
-
-struct NoEvents : GlxViewHandler
-{
-  void ViewMouseDown(int, int, const ViewModifiers&, bool, int) override {}
-  void ViewMouseUp(int, int, const ViewModifiers&, bool) override {}
-  void ViewMouseDragged(int, int, const ViewModifiers&, bool) override {}
-  void ViewMouseMoved(int, int, const ViewModifiers&) override {}
-  void ViewScrollWheel(int, int, const ViewModifiers&, float) override {}
-  bool ViewKeyDown(int, const ViewModifiers&) override { return false; }
-  void ViewFlagsChanged(const ViewModifiers&) override {}
-  void ViewTextEntryEnded(const char*) override {}
-  void ViewTextEntryCancelled() override {}
-};
 
 double CurveY(int curve, int i, int frame)
 {
@@ -149,7 +137,7 @@ void BM_GraphFrameOpenGL(benchmark::State& state)
     return;
   }
   HostWindow host;
-  NoEvents events;
+  NoViewEvents events;
   GlxView view;
   GlCapabilities caps;
   if (!host.Create(kW, kH, "graph bench") || !view.Create(host.WindowId(), kW, kH, &events) ||

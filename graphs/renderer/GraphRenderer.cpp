@@ -356,17 +356,59 @@ int AllocFragUniforms(Renderer* r, int n)
   return at;
 }
 
-// Undoes a call whose recording ran out of memory (what it reserved stays unused until the
-// arrays are emptied after the flush).
-void DropLastCall(Renderer* r)
-{
-  r->calls.pop_back();
-}
-
 int CopyVerts(Renderer* r, const VectorVertex* v, int n, int at)
 {
   if (n > 0) std::memcpy(&r->verts[size_t(at)], v, size_t(n) * sizeof(VectorVertex));
   return at + n;
+}
+
+// A new call with room for its paths, vertices and uniform records, its first vertex at
+// triangleOffset; null, with nothing recorded, when memory runs out (the call is dropped;
+// whatever was reserved stays unused until the arrays are emptied after the flush).
+RendererCall* NewCall(Renderer* r, int type, const VectorPaint* paint, VectorCompositeState composite,
+                      int pathCount, int vertexCount, int uniformCount)
+{
+  RendererCall* call = AllocCall(r);
+  if (!call) return nullptr;
+  const int pathOffset = AllocPaths(r, pathCount);
+  const int vertOffset = pathOffset < 0 ? -1 : AllocVerts(r, vertexCount);
+  const int uniformOffset = vertOffset < 0 ? -1 : AllocFragUniforms(r, uniformCount);
+  if (uniformOffset < 0)
+  {
+    r->calls.pop_back();
+    return nullptr;
+  }
+  call = &r->calls.back();
+  call->type = type;
+  call->image = paint->image;
+  ConvertComposite(composite, call->blend);
+  call->pathOffset = pathOffset;
+  call->pathCount = pathCount;
+  call->triangleOffset = vertOffset;
+  call->uniformOffset = uniformOffset;
+  return call;
+}
+
+// The paths' vertices into the call's room: a fill's fan and fringe, or a stroke's strip
+// (kept where a fill keeps its fringe). Returns the next free vertex.
+int CopyPaths(Renderer* r, const RendererCall* call, const VectorPath* paths, bool fill)
+{
+  int at = call->triangleOffset;
+  for (int i = 0; i < call->pathCount; ++i)
+  {
+    RendererPath& p = r->paths[size_t(call->pathOffset + i)];
+    p = RendererPath();
+    if (fill)
+    {
+      p.fillOffset = at;
+      p.fillCount = paths[i].fillCount;
+      at = CopyVerts(r, paths[i].fill, paths[i].fillCount, at);
+    }
+    p.strokeOffset = at;
+    p.strokeCount = fill ? paths[i].fringeCount : paths[i].strokeCount;
+    at = CopyVerts(r, fill ? paths[i].fringe : paths[i].stroke, p.strokeCount, at);
+  }
+  return at;
 }
 
 // ---- hooks ---------------------------------------------------------------------------------
@@ -762,63 +804,33 @@ void QueueRendererFill(void* user, const VectorPaint* paint, VectorCompositeStat
                        int npaths, int colorMapImage)
 {
   auto* r = static_cast<Renderer*>(user);
-  RendererCall* call = AllocCall(r);
-  if (!call) return;
-  call->type = CallStencilFill;
-  call->triangleCount = 4;
-  if (npaths == 1 && paths[0].convex)
-  {
-    call->type = CallConvexFill;
-    call->triangleCount = 0; // no bounding quad
-  }
-  call->image = paint->image;
-  ConvertComposite(composite, call->blend);
-  call->colorMapImage = colorMapImage;
-
-  const int pathOffset = AllocPaths(r, npaths);
-  int total = call->triangleCount;
+  // One convex path needs no stencil and no bounding quad.
+  const bool convex = npaths == 1 && paths[0].convex;
+  int total = convex ? 0 : 4;
   for (int i = 0; i < npaths; ++i) total += paths[i].fillCount + paths[i].fringeCount;
-  const int vertOffset = pathOffset < 0 ? -1 : AllocVerts(r, total);
-  const int uniformOffset = vertOffset < 0 ? -1 : AllocFragUniforms(r, call->type == CallStencilFill ? 2 : 1);
-  if (uniformOffset < 0)
+  RendererCall* call = NewCall(r, convex ? CallConvexFill : CallStencilFill, paint, composite, npaths, total,
+                               convex ? 1 : 2);
+  if (!call) return;
+  call->colorMapImage = colorMapImage;
+  const int at = CopyPaths(r, call, paths, true);
+  if (convex)
   {
-    DropLastCall(r);
+    call->triangleCount = 0;
+    ConvertPaint(r, FragAt(r, call->uniformOffset), paint, scissor, fringe, fringe, -1.0f);
     return;
   }
-  call = &r->calls.back();
-  call->pathOffset = pathOffset;
-  call->pathCount = npaths;
-  int at = vertOffset;
-  for (int i = 0; i < npaths; ++i)
-  {
-    RendererPath& p = r->paths[size_t(pathOffset + i)];
-    p = RendererPath();
-    p.fillOffset = at;
-    p.fillCount = paths[i].fillCount;
-    at = CopyVerts(r, paths[i].fill, paths[i].fillCount, at);
-    p.strokeOffset = at;
-    p.strokeCount = paths[i].fringeCount;
-    at = CopyVerts(r, paths[i].fringe, paths[i].fringeCount, at);
-  }
-  call->uniformOffset = uniformOffset;
-  if (call->type == CallStencilFill)
-  {
-    call->triangleOffset = at;
-    const VectorVertex quad[4] = {{bounds[2], bounds[3], 0.5f, 1.0f},
-                                  {bounds[2], bounds[1], 0.5f, 1.0f},
-                                  {bounds[0], bounds[3], 0.5f, 1.0f},
-                                  {bounds[0], bounds[1], 0.5f, 1.0f}};
-    CopyVerts(r, quad, 4, at);
-    FragUniforms* stencil = FragAt(r, uniformOffset);
-    *stencil = FragUniforms();
-    stencil->strokeThr = -1.0f;
-    stencil->type = 2.0f;
-    ConvertPaint(r, FragAt(r, uniformOffset + r->fragSize), paint, scissor, fringe, fringe, -1.0f);
-  }
-  else
-  {
-    ConvertPaint(r, FragAt(r, uniformOffset), paint, scissor, fringe, fringe, -1.0f);
-  }
+  call->triangleOffset = at;
+  call->triangleCount = 4;
+  const VectorVertex quad[4] = {{bounds[2], bounds[3], 0.5f, 1.0f},
+                                {bounds[2], bounds[1], 0.5f, 1.0f},
+                                {bounds[0], bounds[3], 0.5f, 1.0f},
+                                {bounds[0], bounds[1], 0.5f, 1.0f}};
+  CopyVerts(r, quad, 4, at);
+  FragUniforms* stencil = FragAt(r, call->uniformOffset);
+  *stencil = FragUniforms();
+  stencil->strokeThr = -1.0f;
+  stencil->type = 2.0f;
+  ConvertPaint(r, FragAt(r, call->uniformOffset + r->fragSize), paint, scissor, fringe, fringe, -1.0f);
 }
 
 void QueueRendererStroke(void* user, const VectorPaint* paint, VectorCompositeState composite,
@@ -826,39 +838,15 @@ void QueueRendererStroke(void* user, const VectorPaint* paint, VectorCompositeSt
                          int npaths)
 {
   auto* r = static_cast<Renderer*>(user);
-  RendererCall* call = AllocCall(r);
-  if (!call) return;
-  call->type = CallStroke;
-  call->image = paint->image;
-  ConvertComposite(composite, call->blend);
-
-  const int pathOffset = AllocPaths(r, npaths);
   int total = 0;
   for (int i = 0; i < npaths; ++i) total += paths[i].strokeCount;
-  const int vertOffset = pathOffset < 0 ? -1 : AllocVerts(r, total);
   const bool stencil = (r->flags & StrokeStencilPass) != 0;
-  const int uniformOffset = vertOffset < 0 ? -1 : AllocFragUniforms(r, stencil ? 2 : 1);
-  if (uniformOffset < 0)
-  {
-    DropLastCall(r);
-    return;
-  }
-  call = &r->calls.back();
-  call->pathOffset = pathOffset;
-  call->pathCount = npaths;
-  int at = vertOffset;
-  for (int i = 0; i < npaths; ++i)
-  {
-    RendererPath& p = r->paths[size_t(pathOffset + i)];
-    p = RendererPath();
-    p.strokeOffset = at;
-    p.strokeCount = paths[i].strokeCount;
-    at = CopyVerts(r, paths[i].stroke, paths[i].strokeCount, at);
-  }
-  call->uniformOffset = uniformOffset;
-  ConvertPaint(r, FragAt(r, uniformOffset), paint, scissor, strokeWidth, fringe, -1.0f);
+  RendererCall* call = NewCall(r, CallStroke, paint, composite, npaths, total, stencil ? 2 : 1);
+  if (!call) return;
+  CopyPaths(r, call, paths, false);
+  ConvertPaint(r, FragAt(r, call->uniformOffset), paint, scissor, strokeWidth, fringe, -1.0f);
   if (stencil)
-    ConvertPaint(r, FragAt(r, uniformOffset + r->fragSize), paint, scissor, strokeWidth, fringe,
+    ConvertPaint(r, FragAt(r, call->uniformOffset + r->fragSize), paint, scissor, strokeWidth, fringe,
                  1.0f - 0.5f / 255.0f);
 }
 
@@ -866,24 +854,11 @@ void QueueRendererTriangles(void* user, const VectorPaint* paint, VectorComposit
                             const VectorScissor* scissor, const VectorVertex* verts, int nverts)
 {
   auto* r = static_cast<Renderer*>(user);
-  RendererCall* call = AllocCall(r);
+  RendererCall* call = NewCall(r, CallTriangles, paint, composite, 0, nverts, 1);
   if (!call) return;
-  call->type = CallTriangles;
-  call->image = paint->image;
-  ConvertComposite(composite, call->blend);
-  const int vertOffset = AllocVerts(r, nverts);
-  const int uniformOffset = vertOffset < 0 ? -1 : AllocFragUniforms(r, 1);
-  if (uniformOffset < 0)
-  {
-    DropLastCall(r);
-    return;
-  }
-  call = &r->calls.back();
-  call->triangleOffset = vertOffset;
   call->triangleCount = nverts;
-  CopyVerts(r, verts, nverts, vertOffset);
-  call->uniformOffset = uniformOffset;
-  FragUniforms* frag = FragAt(r, uniformOffset);
+  CopyVerts(r, verts, nverts, call->triangleOffset);
+  FragUniforms* frag = FragAt(r, call->uniformOffset);
   ConvertPaint(r, frag, paint, scissor, 1.0f, 1.0f, -1.0f);
   frag->type = 3.0f;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/GlDriverKeepAlive.h"
+#include "tests/editor/NoViewEvents.h"
 
 #include "editor/LICE_GLBitmap.h"
 #include "platform/lice/LICE_Draw.h"
@@ -17,19 +18,6 @@
 
 namespace
 {
-struct NoEvents : GlxViewHandler
-{
-  void ViewMouseDown(int, int, const ViewModifiers&, bool, int) override {}
-  void ViewMouseUp(int, int, const ViewModifiers&, bool) override {}
-  void ViewMouseDragged(int, int, const ViewModifiers&, bool) override {}
-  void ViewMouseMoved(int, int, const ViewModifiers&) override {}
-  void ViewScrollWheel(int, int, const ViewModifiers&, float) override {}
-  bool ViewKeyDown(int, const ViewModifiers&) override { return false; }
-  void ViewFlagsChanged(const ViewModifiers&) override {}
-  void ViewTextEntryEnded(const char*) override {}
-  void ViewTextEntryCancelled() override {}
-};
-
 // Red-first word, as the bitmaps store and take colours.
 constexpr uint32_t RedFirst(unsigned r, unsigned g, unsigned b, unsigned a)
 {
@@ -62,7 +50,7 @@ protected:
   }
 
   HostWindow host;
-  NoEvents events;
+  NoViewEvents events;
   GlxView view;
   int baseline = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/vg/VectorKit.h"
 #include "platform/vg/VectorRecorder.h"
+#include "tests/vg/PathFixtures.h"
 
 #include <cmath>
 #include <string>
@@ -55,21 +56,6 @@ protected:
   {
     const auto draws = recorder.DrawCalls();
     return draws.empty() ? RecordedCall() : draws.back();
-  }
-
-  void Polygon(std::initializer_list<std::pair<float, float>> pts)
-  {
-    StartPath(ctx);
-    bool first = true;
-    for (auto p : pts)
-    {
-      if (first)
-        BeginSubpathAt(ctx, p.first, p.second);
-      else
-        AddLineSegmentTo(ctx, p.first, p.second);
-      first = false;
-    }
-    CloseSubpath(ctx);
   }
 
   VectorRecorder recorder;
@@ -221,10 +207,7 @@ TEST_F(KitTest, FillsAreWoundFrontFacingAndCheckedForConvexity)
   };
   for (const Case& c : cases)
   {
-    StartPath(ctx);
-    BeginSubpathAt(ctx, c.pts[0].first, c.pts[0].second);
-    for (size_t i = 1; i < c.pts.size(); ++i) AddLineSegmentTo(ctx, c.pts[i].first, c.pts[i].second);
-    CloseSubpath(ctx);
+    MakeClosedPolygon(ctx, c.pts);
     FillCurrentPath(ctx);
     const RecordedCall f = LastDraw();
     ASSERT_EQ(RecordedCall::Fill, f.kind) << c.name;
@@ -246,7 +229,7 @@ TEST_F(KitTest, FillsAreWoundFrontFacingAndCheckedForConvexity)
   }
 
   // Two sub-paths are never convex; the bounds cover both.
-  Polygon({{0, 0}, {10, 0}, {10, 10}});
+  MakeClosedPolygon(ctx, {{0, 0}, {10, 0}, {10, 10}});
   BeginSubpathAt(ctx, 50, 50);
   AddLineSegmentTo(ctx, 60, 50);
   AddLineSegmentTo(ctx, 60, 70);
@@ -315,7 +298,7 @@ TEST_F(KitTest, StrokeStripsFaceFrontInEveryDirection)
 
   // A closed outline (the overview strip's: back to its first point) joins all round.
   SetLineJoinStyle(ctx, LineJoinMiter);
-  Polygon({{10, 10}, {60, 10}, {60, 30}, {10, 30}, {10, 10}});
+  MakeClosedPolygon(ctx, {{10, 10}, {60, 10}, {60, 30}, {10, 30}, {10, 10}});
   StrokeCurrentPath(ctx);
   const RecordedCall s = LastDraw();
   EXPECT_TRUE(s.paths[0].closed);

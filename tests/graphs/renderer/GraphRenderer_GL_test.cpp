@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/GlDriverKeepAlive.h"
+#include "tests/editor/NoViewEvents.h"
+#include "tests/vg/PathFixtures.h"
 
 #include "editor/LICE_GLBitmap.h"
 #include "graphs/renderer/GraphRenderer.h"
@@ -20,19 +22,6 @@
 
 namespace
 {
-struct NoEvents : GlxViewHandler
-{
-  void ViewMouseDown(int, int, const ViewModifiers&, bool, int) override {}
-  void ViewMouseUp(int, int, const ViewModifiers&, bool) override {}
-  void ViewMouseDragged(int, int, const ViewModifiers&, bool) override {}
-  void ViewMouseMoved(int, int, const ViewModifiers&) override {}
-  void ViewScrollWheel(int, int, const ViewModifiers&, float) override {}
-  bool ViewKeyDown(int, const ViewModifiers&) override { return false; }
-  void ViewFlagsChanged(const ViewModifiers&) override {}
-  void ViewTextEntryEnded(const char*) override {}
-  void ViewTextEntryCancelled() override {}
-};
-
 constexpr int kW = 64;
 constexpr int kH = 48;
 constexpr int kGraphFlags = EdgeAntialiasing | StrokeStencilPass | SkipConvexFringes; // the graph's 11
@@ -55,6 +44,13 @@ struct Pixels
     return {p[0], p[1], p[2], p[3]};
   }
   bool Lit(int x, int y) const { return At(x, y).r > 0; }
+  int LitCount() const
+  {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += Lit(x, y);
+    return n;
+  }
 };
 
 class RendererTest : public ::testing::Test
@@ -102,25 +98,15 @@ protected:
     return px;
   }
 
-  void FillPolygon(std::initializer_list<std::pair<float, float>> pts, VectorColour colour)
+  void FillPolygon(const std::vector<std::pair<float, float>>& pts, VectorColour colour)
   {
-    StartPath(ctx);
-    bool first = true;
-    for (auto p : pts)
-    {
-      if (first)
-        BeginSubpathAt(ctx, p.first, p.second);
-      else
-        AddLineSegmentTo(ctx, p.first, p.second);
-      first = false;
-    }
-    CloseSubpath(ctx);
+    MakeClosedPolygon(ctx, pts);
     SetAreaColour(ctx, colour);
     FillCurrentPath(ctx);
   }
 
   HostWindow host;
-  NoEvents events;
+  NoViewEvents events;
   GlxView view;
   LICE_GL_SysBitmap bitmap;
   VectorContext* ctx = nullptr;
@@ -317,10 +303,7 @@ TEST_F(RendererTest, AtlasFillsAndResetsUnderThousandsOfSizes)
     SetAreaColour(ctx, {1, 1, 1, 1});
     DrawTextAt(ctx, 10, 10, "8");
   });
-  int lit = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) lit += px.Lit(x, y);
-  EXPECT_GT(lit, 30);
+  EXPECT_GT(px.LitCount(), 30);
 }
 
 TEST_F(RendererTest, ColourMapTurnsFloatsIntoTheMapsColours)
@@ -531,9 +514,6 @@ TEST_F(RendererTest, WithoutRedTexturesAlphaFallsBackAndFloatsAreRefused)
     SetAreaColour(ctx, {1, 1, 1, 1});
     DrawTextAt(ctx, 10, 10, "8");
   });
-  int lit = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) lit += px.Lit(x, y);
-  EXPECT_GT(lit, 30); // the atlas works as luminance
-  EXPECT_LT(lit, 600);
+  EXPECT_GT(px.LitCount(), 30); // the atlas works as luminance
+  EXPECT_LT(px.LitCount(), 600);
 }
