@@ -6,6 +6,7 @@
 // is a GL frame well under 40 ms.
 #include "editor/LICE_GLBitmap.h"
 #include "graphs/renderer/GraphRenderer.h"
+#include "platform/base/ViewCoordinates.h"
 #include "platform/lice/LICE_Draw.h"
 #include "platform/vg/VectorKit.h"
 #include "platform/vg/VectorRecorder.h"
@@ -116,7 +117,7 @@ void DrawGraphFrame(VectorContext* ctx, int frame)
     PushDrawState(ctx);
     SetLineWidth(ctx, 2.0f);
     SetLineColour(ctx, ColourFromBytes(64, 64 + 60 * k, 255, 255));
-    const float y = kH - (k * 12.0f + 14.0f);
+    const float y = CanvasYFromEditorY(k * 12.0f + 14.0f, float(kH)); // down from the top
     Line(ctx, 40, y, 60, y);
     Label(ctx, legend[k], 1 | 16, 65, y + 2);
     PopDrawState(ctx);

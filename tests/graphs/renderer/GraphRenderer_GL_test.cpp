@@ -8,6 +8,7 @@
 
 #include "editor/LICE_GLBitmap.h"
 #include "graphs/renderer/GraphRenderer.h"
+#include "platform/base/ViewCoordinates.h"
 #include "platform/lice/LICE_Draw.h"
 #include "platform/vg/VectorKit.h"
 #include "platform/window/GlCapabilities.h"
@@ -32,15 +33,17 @@ struct Rgba
   int r, g, b, a;
 };
 
-// The framebuffer read back; At takes canvas coordinates (y up, pixel row [y, y + 1)), which
-// the renderer puts at framebuffer row height - 1 - y.
+// The framebuffer read back. The compositor shows its first row at the control's top, so
+// framebuffer row r is the control's editor row r; At takes canvas coordinates (y up), and
+// canvas row [y, y + 1) is the editor row whose top edge is at canvas y + 1.
 struct Pixels
 {
   int w = 0, h = 0;
   std::vector<unsigned char> bytes;
   Rgba At(int x, int y) const
   {
-    const unsigned char* p = &bytes[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+    const int row = int(EditorYFromCanvasY(float(y + 1), float(h)));
+    const unsigned char* p = &bytes[(size_t(row) * size_t(w) + size_t(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
   }
   bool Lit(int x, int y) const { return At(x, y).r > 0; }
