@@ -8,12 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
 // The factor count / size leaves size * factor just under count for many sizes, and the
 // decimation's running sum then misses the last value (which stays a padding zero). A
 // nudge far below one value per line keeps every group where it was and lands on count.
-void DecimateToCount(WDL_TypedBuf<double>& line, int count)
+void DecimateLineToCount(WDL_TypedBuf<double>& line, int count)
 {
   const int size = line.GetSize();
   if (size <= count) return;
@@ -28,6 +26,8 @@ void DecimateToCount(WDL_TypedBuf<double>& line, int count)
   }
 }
 
+namespace
+{
 double RaisedToAtLeast(double x, double reference)
 {
   DspUtils::RaisePhaseAbove(x, reference);
@@ -106,8 +106,8 @@ bool SpectrogramLines::Prepare(const WDL_TypedBuf<double>& magnitudes, const WDL
     DspUtils::WarpExponential(mMagCopy, warpFactor);
     DspUtils::WarpExponential(mPhaseCopy, warpFactor);
   }
-  DecimateToCount(mMagCopy, mHeight);
-  DecimateToCount(mPhaseCopy, mHeight);
+  DecimateLineToCount(mMagCopy, mHeight);
+  DecimateLineToCount(mPhaseCopy, mHeight);
   return true;
 }
 

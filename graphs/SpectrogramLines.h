@@ -16,6 +16,10 @@
 
 typedef std::vector<WDL_TypedBuf<double>> SpectrogramLineList;
 
+// Decimates a line of more than count values to exactly count (waveform decimation by the
+// real factor count / size); shorter lines stay as they are.
+void DecimateLineToCount(WDL_TypedBuf<double>& line, int count);
+
 class SpectrogramLineQueue
 {
 public:

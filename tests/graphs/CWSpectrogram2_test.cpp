@@ -3,6 +3,7 @@
 // magnitudes are stored as received, so a dump gives back what went in).
 #include "graphs/CWSpectrogram2.h"
 
+#include "tests/dsp/TestBuffers.h"
 #include "tests/graphs/DumpFolders.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,8 @@ namespace
 typedef std::vector<double> V;
 typedef std::array<int, 4> Pixel;
 
-WDL_TypedBuf<double> Buf(const V& v)
-{
-  WDL_TypedBuf<double> b;
-  b.Set(v.data(), int(v.size()));
-  return b;
-}
-
-V Vec(const WDL_TypedBuf<double>& b) { return V(b.Get(), b.Get() + b.GetSize()); }
+using testbuf::Buf;
+using testbuf::Vec;
 
 std::vector<Pixel> Image(CWSpectrogram2& s, int width, int height)
 {

@@ -4,6 +4,7 @@
 #include "graphs/CWSpectrogram3.h"
 
 #include "dsp/DspSpectral.h"
+#include "tests/dsp/TestBuffers.h"
 #include "tests/graphs/DumpFolders.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,8 @@ namespace
 {
 typedef std::vector<double> V;
 
-WDL_TypedBuf<double> Buf(const V& v)
-{
-  WDL_TypedBuf<double> b;
-  b.Set(v.data(), int(v.size()));
-  return b;
-}
-
-V Vec(const WDL_TypedBuf<double>& b) { return V(b.Get(), b.Get() + b.GetSize()); }
+using testbuf::Buf;
+using testbuf::Vec;
 
 V Line(const CWSpectrogram3& s, int i, bool phases = false)
 {
