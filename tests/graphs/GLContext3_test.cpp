@@ -5,6 +5,7 @@
 
 #include "platform/window/HiddenGLView.h"
 #include "platform/window/HostWindow.h"
+#include "platform/window/XConnection.h"
 #include "tests/editor/GlDriverKeepAlive.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,11 @@ struct ServerWindow
   int width = 0, height = 0;
 };
 
+// The server's own connection opener: a busy server refuses a connection for a moment.
 ServerWindow AskServer(unsigned long window)
 {
   ServerWindow w;
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = OpenXDisplay();
   if (!d) return w;
   XSync(d, False);
   auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -52,7 +54,7 @@ ServerWindow AskServer(unsigned long window)
 // Top-level windows whose name starts with prefix.
 int WindowsNamed(const std::string& prefix)
 {
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = OpenXDisplay();
   if (!d) return -1;
   Window root, parent, *children = nullptr;
   unsigned n = 0;
