@@ -110,6 +110,11 @@ void FftProcessObj16::BypassInverseFft(int channel, bool on)
   ForChannels(channel, [on](ProcessObjChannel* c) { c->BypassInverseFft(on); });
 }
 
+void FftProcessObj16::SelectRealTransforms(int channel, bool on)
+{
+  ForChannels(channel, [on](ProcessObjChannel* c) { c->SelectRealTransforms(on); });
+}
+
 void FftProcessObj16::SkipSideChainResynthesis(bool on)
 {
   mSkipScResynthesis = on;
@@ -467,6 +472,71 @@ void FftProcessObj16::TransformInverse(const WDL_TypedBuf<ComplexBin>& in, WDL_T
 {
   WDL_TypedBuf<ComplexBin> scratch;
   TransformInverse(in, out, divisor, scratch);
+}
+
+void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<ComplexBin>& out,
+                                           int gain, WDL_TypedBuf<ComplexBin>& scratch)
+{
+  const int m = samples.GetSize();
+  if (m < 4 || !FftIsValidSize(unsigned(m)) || DspUtils::IsSilent(samples))
+  {
+    TransformForward(samples, out, gain, scratch);
+    return;
+  }
+  ComplexBin* X = out.Resize(m);
+  const int h = m / 2;
+  ComplexBin* z = scratch.Resize(h);
+  if (!X || !z || out.GetSize() != m || scratch.GetSize() != h) return;
+  // Sample pairs as complex values, each scaled as the complex form scales it.
+  const double* x = samples.Get();
+  const double scale = 1.0 / m;
+  const double g = gain;
+  for (int i = 0; i < h; ++i)
+  {
+    z[i].re = x[2 * i] * scale * g;
+    z[i].im = x[2 * i + 1] * scale * g;
+  }
+  // Twice the spectrum's first half, in slot order; element 0 packs bins 0 and m / 2. The
+  // upper half of a real signal's spectrum is the conjugate mirror of the lower.
+  RealSplitRadixFft(z, unsigned(m), 0);
+  const int* slot = FftSlotRow(h);
+  X[0] = ComplexBin{0.5 * z[0].re, 0.0};
+  X[h] = ComplexBin{0.5 * z[0].im, 0.0};
+  for (int k = 1; k < h; ++k)
+  {
+    const ComplexBin b = z[slot[k]];
+    X[k] = ComplexBin{0.5 * b.re, 0.5 * b.im};
+    X[m - k] = ComplexBin{0.5 * b.re, -0.5 * b.im};
+  }
+}
+
+void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, WDL_TypedBuf<double>& out,
+                                           int divisor, WDL_TypedBuf<ComplexBin>& scratch)
+{
+  const int m = in.GetSize();
+  if (m < 4 || !FftIsValidSize(unsigned(m)) || DspUtils::IsSilentSpectrum(in))
+  {
+    TransformInverse(in, out, divisor, scratch);
+    return;
+  }
+  double* x = out.Resize(m);
+  const int h = m / 2;
+  ComplexBin* z = scratch.Resize(h);
+  if (!x || !z || out.GetSize() != m || scratch.GetSize() != h) return;
+  // The real part of the inverse is the inverse of the Hermitian part (X[k] + conj X[m - k]) / 2,
+  // which for a mirrored spectrum is the spectrum itself, exactly.
+  const ComplexBin* X = in.Get();
+  const int* slot = FftSlotRow(h);
+  z[0] = ComplexBin{X[0].re, X[h].re};
+  for (int k = 1; k < h; ++k)
+    z[slot[k]] = ComplexBin{0.5 * (X[k].re + X[m - k].re), 0.5 * (X[k].im - X[m - k].im)};
+  RealSplitRadixFft(z, unsigned(m), 1);
+  const double inv = 1.0 / divisor;
+  for (int i = 0; i < h; ++i)
+  {
+    x[2 * i] = z[i].re * inv;
+    x[2 * i + 1] = z[i].im * inv;
+  }
 }
 
 // One-shot spectral operations ----------------------------------------------------------

@@ -52,6 +52,9 @@ public:
   virtual void EnableLevelRestore(int channel, bool on);
   virtual void BypassForwardFft(int channel, bool on);
   virtual void BypassInverseFft(int channel, bool on);
+  // The channels' transforms through the real-input FFT of half the size (the *Real forms
+  // below): the same spectra and frames within rounding, in about half the time.
+  void SelectRealTransforms(int channel, bool on);
   // The side-chain channels' output is dropped every hop. For a client that reads none of
   // their output frames either (no ProcessObj on a main channel, no process that looks at
   // the side-chain copies of OnInverseFrames and OnWindowedOutputs), they can stop after
@@ -110,6 +113,14 @@ public:
   static void TransformInverse(const WDL_TypedBuf<ComplexBin>& in, WDL_TypedBuf<double>& out, int divisor);
   static void TransformInverse(const WDL_TypedBuf<ComplexBin>& in, WDL_TypedBuf<double>& out, int divisor,
                                WDL_TypedBuf<ComplexBin>& scratch);
+
+  // The same transforms through the real-input FFT of M / 2 points: equal to the forms
+  // above within rounding (the inverse, like theirs, reads only the Hermitian part of its
+  // input). Sizes below 4 and silent inputs take the forms above.
+  static void TransformForwardReal(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<ComplexBin>& out, int gain,
+                                   WDL_TypedBuf<ComplexBin>& scratch);
+  static void TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, WDL_TypedBuf<double>& out, int divisor,
+                                   WDL_TypedBuf<ComplexBin>& scratch);
 
   // One-shot transforms of whole buffers (not used by the running plug-in).
   static void PolarSpectrumPadded(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<double>* magnitudes,

@@ -209,7 +209,10 @@ void ProcessObjChannel::AnalyseFrame()
   if (levelRestore) levelBefore = DspUtils::MeanAbs(frame);
   if (oversampling >= 2) DspUtils::ResizeZeroPadded(frame, frame.GetSize() * oversampling);
   if (bypassForward) return;
-  FftProcessObj16::TransformForward(frame, spectrum, oversampling, mFftScratch);
+  if (realTransforms)
+    FftProcessObj16::TransformForwardReal(frame, spectrum, oversampling, mFftScratch);
+  else
+    FftProcessObj16::TransformForward(frame, spectrum, oversampling, mFftScratch);
 }
 
 void ProcessObjChannel::ProcessSpectrum()
@@ -223,6 +226,8 @@ void ProcessObjChannel::SynthesiseFrame()
   if (starved || skipResynthesis) return;
   if (bypassInverse)
     outputFrame.Set(frame.Get(), frame.GetSize());
+  else if (realTransforms)
+    FftProcessObj16::TransformInverseReal(spectrum, outputFrame, oversampling, mFftScratch);
   else
     FftProcessObj16::TransformInverse(spectrum, outputFrame, oversampling, mFftScratch);
   if (processObj) processObj->OnInverseFrame(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);

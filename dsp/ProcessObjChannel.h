@@ -64,6 +64,8 @@ public:
   // A channel whose output nobody reads stops each hop after its spectrum: no inverse
   // transform, synthesis window, overlap-add or hop output; its input is still consumed.
   void SkipResynthesis(bool on) { skipResynthesis = on; }
+  // Transforms through the real-input FFT (FftProcessObj16::TransformForwardReal).
+  void SelectRealTransforms(bool on) { realTransforms = on; }
   int AnalysisShape() const { return analysisShape; }
   int SynthesisShape() const { return synthesisShape; }
   bool RestoresLevel() const { return levelRestore; }
@@ -131,6 +133,7 @@ private:
   bool starved = false;       // input shorter than N when this hop started: idle for the hop
   ProcessObjChannel* sideChain = nullptr; // not owned; set by the engine
   bool skipResynthesis = false; // output frame, overlap-add and ready output left as they are
+  bool realTransforms = false;
 
   // Scratch kept across hops so that the transforms and the hop output allocate nothing.
   WDL_TypedBuf<ComplexBin> mFftScratch;

@@ -192,8 +192,16 @@ void Vorandel::SetupFft(int overlapping, int oversampling)
   mEngine->EnableLevelRestore(-1, false);
   // The analyser reads the side-chain spectra only.
   mEngine->SkipSideChainResynthesis(true);
+  mEngine->SelectRealTransforms(-1, true);
   mAnalyser = std::make_unique<VorandelFftObj>(this, kFrameSize, overlapping, oversampling, GetSampleRate());
   mEngine->AttachMultichannelProcess(mAnalyser.get());
+}
+
+void Vorandel::SelectReferenceArithmetic(bool on)
+{
+  WDL_MutexLock lock(&GetMutex());
+  mEngine->SelectRealTransforms(-1, !on);
+  mAnalyser->SelectArithmetic(on ? VorandelFftObj::Arithmetic::kPolar : VorandelFftObj::Arithmetic::kComplex);
 }
 
 void Vorandel::ResetProcessing()

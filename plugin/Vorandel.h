@@ -45,6 +45,10 @@ public:
   void SetupFft(int overlapping, int oversampling);
   // Puts the current "Mode" into effect; restarts the analyser.
   void ApplyMode();
+  // Renders through the arithmetic the fast paths stand for (the analyser's polar round
+  // trip, the engine's complex transforms) instead of the fast paths; for the test that
+  // compares the two.
+  void SelectReferenceArithmetic(bool on);
 
   // The analyser's graph feed: one curve of dB values per bin of a frame of bufferSize
   // samples at the current sample rate. Audio thread, inside the block.

@@ -204,6 +204,40 @@ TEST(EngineChannel, ForwardTransformIsTheScaledDftInNaturalOrder)
     }
 }
 
+// The real-input forms give the complex forms' spectra and frames within rounding, at
+// every size, including a spectrum that is not the mirror of its lower half (the inverse
+// reads its Hermitian part, as the real part of the complex inverse does).
+TEST(EngineChannel, RealInputTransformsMatchTheComplexOnes)
+{
+  FftProcessObj16::PrepareFft();
+  for (int m : {2, 4, 8, 64, 2048, 32768})
+    for (int gain : {1, 2})
+    {
+      const WDL_TypedBuf<double> x = Noise(m, uint32_t(m + gain));
+      WDL_TypedBuf<ComplexBin> complexForm, realForm, scratch;
+      FftProcessObj16::TransformForward(x, complexForm, gain);
+      FftProcessObj16::TransformForwardReal(x, realForm, gain, scratch);
+      ASSERT_EQ(realForm.GetSize(), m);
+      double peak = 0.0, worst = 0.0;
+      for (int k = 0; k < m; ++k)
+      {
+        peak = std::max(peak, std::hypot(complexForm[k].re, complexForm[k].im));
+        worst = std::max(worst, std::hypot(realForm[k].re - complexForm[k].re, realForm[k].im - complexForm[k].im));
+      }
+      EXPECT_LE(worst, 1e-14 * peak) << "forward " << m << " gain " << gain;
+
+      WDL_TypedBuf<ComplexBin> bins = complexForm;
+      if (m >= 4) bins[1].im += 0.25; // no longer a mirror
+      WDL_TypedBuf<double> complexBack, realBack;
+      FftProcessObj16::TransformInverse(bins, complexBack, gain);
+      FftProcessObj16::TransformInverseReal(bins, realBack, gain, scratch);
+      ASSERT_EQ(realBack.GetSize(), m);
+      worst = 0.0;
+      for (int t = 0; t < m; ++t) worst = std::max(worst, std::fabs(realBack[t] - complexBack[t]));
+      EXPECT_LE(worst, 1e-14) << "inverse " << m << " gain " << gain;
+    }
+}
+
 TEST(EngineChannel, SilenceSkipsTheTransforms)
 {
   FftProcessObj16::PrepareFft();

@@ -1,12 +1,12 @@
-// The analyser scales the main spectra as complex numbers; the polar round trip (magnitudes
-// and phases taken apart and put back together) stays in it as the reference. Both render
-// a few seconds of the same audio through the plug-in's process callbacks, and every output
-// sample and every block's "Gain" must agree within 1e-12 of the signal's peak, so that no
-// later change to the fast path can drift from the arithmetic it stands for.
+// The plug-in's fast paths (the analyser scaling the main spectra as complex numbers, the
+// engine transforming through the real-input FFT) against the arithmetic they stand for
+// (magnitudes and phases taken apart and put back together, complex transforms of the
+// real frames). Both render a few seconds of the same audio through the plug-in's process
+// callbacks, and every output sample and every block's "Gain" must agree within 1e-12 of
+// the signal's peak, so that no later change to a fast path can drift from it.
 #include "framework/IParam.h"
 #include "framework/PluginCreation.h"
 #include "plugin/Vorandel.h"
-#include "plugin/VorandelFftObj.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +69,13 @@ struct Render
   std::vector<double> gainDb; // after every block
 };
 
-Render RenderCase(const Case& c, VorandelFftObj::Arithmetic arithmetic, double seconds)
+Render RenderCase(const Case& c, bool reference, double seconds)
 {
   Render r;
   AEffect* e = CreatePluginInstance(&QuietHost, &MakeVorandel);
   if (!e) return r;
   Vorandel* plug = gMade;
-  plug->Analyser()->SelectArithmetic(arithmetic);
+  plug->SelectReferenceArithmetic(reference);
   e->dispatcher(e, effOpen, 0, 0, nullptr, 0.f);
   e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, float(c.rate));
   e->dispatcher(e, effSetBlockSize, 0, 1024, nullptr, 0.f);
@@ -193,8 +193,8 @@ TEST(ScaledSpectra, RendersWhatThePolarRoundTripRenders)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    const Render fast = RenderCase(c, VorandelFftObj::Arithmetic::kComplex, 3.0);
-    const Render reference = RenderCase(c, VorandelFftObj::Arithmetic::kPolar, 3.0);
+    const Render fast = RenderCase(c, false, 3.0);
+    const Render reference = RenderCase(c, true, 3.0);
     ASSERT_EQ(fast.gainDb.size(), reference.gainDb.size());
     ASSERT_FALSE(reference.gainDb.empty());
 
