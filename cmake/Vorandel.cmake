@@ -14,9 +14,10 @@ function(vorandel_folder_library name)
   endif()
 endfunction()
 
-# One GoogleTest program per test folder, made of every .cpp in it.
+# One GoogleTest program per test folder, made of every .cpp in it. SERIAL: its tests run
+# alone (they drive the shared X display's pointer and keyboard).
 function(vorandel_test_folder name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT srcs)
     return()
@@ -27,5 +28,9 @@ function(vorandel_test_folder name)
     VORANDEL_PLUGIN_PATH="${VORANDEL_PLUGIN_PATH}"
     VORANDEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VORANDEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  if(A_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name} RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  endif()
 endfunction()
