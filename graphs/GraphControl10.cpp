@@ -57,9 +57,9 @@ GraphControl10::GraphControl10(IPlugBase* plug, IGraphics* editor, IRECT rect, i
 
 GraphControl10::~GraphControl10()
 {
-  // The views belong with the display classes, which delete them here once they exist.
   // No OpenGL here: a surface with a view has released the images, the vector context and
   // the GPU bitmap through ReleaseGL (its context current) before deleting its controls.
+  DeleteViews();
 }
 
 WDL_Mutex* GraphControl10::PlugMutex() const
@@ -818,6 +818,7 @@ void GraphControl10::ReadFrame()
     f.axesVersion = mAxesVersion;
   }
   if (mAutoAdjust) AutoAdjust();
+  PrepareViews(f.width);
   // Cleared here, under the lock, rather than after the drawing: a change arriving while
   // the frame draws (the mode switch blanking the curves, say) asks for the next frame.
   mRedrawPending.store(false);

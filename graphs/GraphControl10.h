@@ -200,12 +200,19 @@ public:
                           const WDL_TypedBuf<double>& weights);
   void SetCurveColorWeights(int curve, const WDL_TypedBuf<double>& weights);
 
-  // ---- spectrogram views (the plug-in makes none) --------------------------------------
-  // The views are owned by the graph; their setters, and the calls into them during a
-  // frame, belong with the display classes.
+  // ---- spectrogram views (the plug-in makes none; GraphControl10Views.cpp) -------------
+  // Each replaces (and deletes) the view of its kind with a new one showing the store in
+  // the rectangle (fractions of the graph's width and height, y up). Set-up: no lock.
+  void SetSpectrogramView(CWSpectrogram3* spectrogram, double x0, double y0, double x1, double y1);
+  void SetScrollingView(CWSpectrogram3* spectrogram, double x0, double y0, double x1, double y1);
+  void SetScrollingView2(CWSpectrogram3* spectrogram, double x0, double y0, double x1, double y1);
   SpectrogramDisplay* GetSpectrogramView() const { return mSpectrogramView; }
   SpectrogramDisplayScroll* GetScrollingView() const { return mScrollingView; }
   SpectrogramDisplayScroll2* GetScrollingView2() const { return mScrollingView2; }
+  // The still view's MarkChanged (a, b) and each scrolling view's MarkChanged (a).
+  void MarkSpectrogramChanged(bool dataChanged, bool refreshBackground);
+  // Each scrolling view's MarkColorMapChanged.
+  void MarkColorMapChanged(bool changed);
 
   // ---- custom drawers and controls (not owned) -----------------------------------------
   void AddCustomDrawer(GraphCustomDrawer* drawer);
@@ -242,6 +249,18 @@ public:
   void ReadFrame();
 
 private:
+  // The views' share of a frame. PrepareViews runs inside ReadFrame, under the plug-in
+  // mutex: the views copy what they show out of their stores, and the scrolling views move
+  // due lines into theirs and take their shift. The rest runs without the lock, context
+  // current: UploadViews makes the images (true when a view asks for another frame),
+  // DrawViews and DrawViewsMiniView draw, ReleaseViews forgets the context.
+  void PrepareViews(int width);
+  bool UploadViews(VectorContext* vg);
+  void DrawViews(int width, int height);
+  void DrawViewsMiniView(int width, int height);
+  void ReleaseViews();
+  void DeleteViews();
+
   WDL_Mutex* PlugMutex() const;
   // The curve, or null for an index outside the curves.
   GraphCurve4* At(int curve) const { return Curve(curve); }
