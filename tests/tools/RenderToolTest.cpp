@@ -393,3 +393,74 @@ TEST(RenderToolOurs, DemoLevelsAgainstASteadySideChain)
   EXPECT_NEAR(20.0 * std::log10(Rms(out.ch[0], size_t(2 * kRate))), -20.0, 2.0);
   EXPECT_EQ(ReadText(dir.Path("gain.csv")).rfind("time_s,Gain_dB\n", 0), 0u);
 }
+
+namespace
+{
+// The rows of a "time_s,value" CSV after its header.
+std::vector<std::pair<double, double>> CsvRows(const std::string& path)
+{
+  std::vector<std::pair<double, double>> rows;
+  std::istringstream csv(ReadText(path));
+  std::string line;
+  std::getline(csv, line);
+  while (std::getline(csv, line))
+  {
+    double t = 0, v = 0;
+    if (std::sscanf(line.c_str(), "%lf,%lf", &t, &v) == 2) rows.emplace_back(t, v);
+  }
+  return rows;
+}
+} // namespace
+
+TEST(RenderToolOurs, GainCsvFollowsTheDemosRideInverted)
+{
+  SKIP_WITHOUT(kOurPlugin);
+  TempDir dir;
+  const RunResult r = RunHost({"render", kOurPlugin, "--demo", "--out", dir.Path("demo.wav"), "--gain-csv",
+                               dir.Path("gain.csv"), "--automation", dir.Path("sent.csv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadText(dir.Path("gain.csv")).rfind("time_s,Gain_dB\n", 0), 0u);
+  const auto rows = CsvRows(dir.Path("gain.csv"));
+  // One row after every block of 512 samples, latency blocks included.
+  EXPECT_EQ(rows.size(), size_t((12 * kRate + 2048 + 511) / 512));
+  // The demo's main input rides 8 sin(2 pi t / 12) dB around the side-chain's level: the
+  // written gain rides the other way, never beyond +-12 dB.
+  std::vector<double> gain, ride;
+  for (const auto& row : rows)
+  {
+    EXPECT_LE(std::fabs(row.second), 12.0) << row.first;
+    if (row.first < 1.5 || row.first > 12.0) continue; // settling; the tail after the demo
+    gain.push_back(row.second);
+    ride.push_back(8.0 * std::sin(2.0 * 3.14159265358979 * row.first / 12.0));
+  }
+  ASSERT_GT(gain.size(), 500u);
+  EXPECT_LT(Correlation(ride, gain, 0), -0.9); // the smoothing lags by a fraction of a second
+  const double peak = *std::max_element(gain.begin(), gain.end()), dip = *std::min_element(gain.begin(), gain.end());
+  EXPECT_GT(peak, 6.0);
+  EXPECT_LT(dip, -6.0);
+  // Headless, the plug-in sends no automation of its own: its meter does, from the editor.
+  EXPECT_TRUE(CsvRows(dir.Path("sent.csv")).empty());
+}
+
+TEST(RenderToolOurs, EditorOpenDuringTheRenderRecordsWhatTheMeterSends)
+{
+  SKIP_WITHOUT(kOurPlugin);
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  TempDir dir;
+  WriteNoise(dir, "in.wav"); // 1.5 s, rendered in real time with the editor open
+  const RunResult r = RunHost({"render", kOurPlugin, "--in", dir.Path("in.wav"), "--out", dir.Path("out.wav"),
+                               "--editor", "--automation", dir.Path("sent.csv"), "--gain-csv", dir.Path("gain.csv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto sent = CsvRows(dir.Path("sent.csv")), gain = CsvRows(dir.Path("gain.csv"));
+  // 12.5 reports a second over 1.5 s and the latency's 46 ms; a busy machine may lose one or two.
+  EXPECT_GE(sent.size(), 16u);
+  EXPECT_LE(sent.size(), 21u);
+  // Each report is "Gain" as the last block before it left it.
+  for (const auto& point : sent)
+  {
+    double written = 0.0;
+    for (const auto& row : gain)
+      if (row.first <= point.first + 1e-6) written = row.second;
+    EXPECT_NEAR(point.second, written, 1e-3) << "at " << point.first << " s";
+  }
+}

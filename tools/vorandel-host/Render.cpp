@@ -4,18 +4,21 @@
 #include "tools/vorandel-host/AudioFiles.h"
 #include "tools/vorandel-host/Commands.h"
 
+#include "platform/window/HostWindow.h"
 #include "tests/host/VstHost.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -23,7 +26,7 @@ namespace
 struct RenderOptions
 {
   std::string plugin, in, sidechain, out;
-  std::string state, saveState, automation, product;
+  std::string state, saveState, automation, gainCsv, product;
   std::vector<std::pair<std::string, std::string>> sets;
   long block = 512;
   double rate = 0.0; // 0: the file's rate (or 44100 for the demo)
@@ -31,6 +34,7 @@ struct RenderOptions
   bool useDouble = false;
   bool useFloat = false;
   bool compensateLatency = true;
+  bool editor = false; // the plug-in's editor open during the render (needs a display)
 };
 
 bool ParseLong(const std::string& s, long* out)
@@ -88,8 +92,11 @@ int ParseOptions(const std::vector<std::string>& args, RenderOptions* o)
       o->useFloat = true;
     else if (a == "--no-latency-compensation")
       o->compensateLatency = false;
+    else if (a == "--editor")
+      o->editor = true;
     else if (a == "--in" || a == "--sidechain" || a == "--out" || a == "--state" || a == "--save-state" ||
-             a == "--automation" || a == "--product" || a == "--set" || a == "--block" || a == "--rate")
+             a == "--automation" || a == "--gain-csv" || a == "--product" || a == "--set" || a == "--block" ||
+             a == "--rate")
     {
       if (!next(&v))
         return Misuse(a + " needs a value");
@@ -105,6 +112,8 @@ int ParseOptions(const std::vector<std::string>& args, RenderOptions* o)
         o->saveState = v;
       else if (a == "--automation")
         o->automation = v;
+      else if (a == "--gain-csv")
+        o->gainCsv = v;
       else if (a == "--product")
         o->product = v;
       else if (a == "--set")
@@ -139,6 +148,8 @@ int ParseOptions(const std::vector<std::string>& args, RenderOptions* o)
     return Misuse("--demo makes its own side-chain: drop --sidechain");
   if (o->useDouble && o->useFloat)
     return Misuse("choose one of --double and --float");
+  if (o->editor && !HostDisplayAvailable())
+    return Misuse("--editor needs an X display (set DISPLAY, or run under Xvfb)");
   return 0;
 }
 
@@ -536,6 +547,110 @@ std::string AutomationText(testhost::VstHost& host, const AutomationLog& log, do
   return s.str();
 }
 
+// The "Gain" parameter itself, sampled after every block: what the plug-in wrote, headless
+// (the host reads it back as a host would, as a normalised value shown in dB).
+class GainLog
+{
+public:
+  explicit GainLog(int index) : mIndex(index) {}
+  void Sample(testhost::VstHost& host, int64_t samplePos)
+  {
+    if (mIndex >= 0) mPoints.emplace_back(samplePos, host.GetParam(mIndex));
+  }
+  std::string Text(testhost::VstHost& host, double rate) const
+  {
+    std::ostringstream s;
+    s << "time_s," << host.ParamName(mIndex) << "_" << (host.ParamLabel(mIndex).empty() ? "value" : host.ParamLabel(mIndex))
+      << "\n";
+    char line[96];
+    for (const auto& p : mPoints)
+    {
+      double plain;
+      if (!host.PlainOfNormalized(mIndex, p.second, &plain))
+        plain = p.second;
+      std::snprintf(line, sizeof line, "%.6f,%.6f\n", double(p.first) / rate, plain);
+      s << line;
+    }
+    return s.str();
+  }
+  int Points() const { return int(mPoints.size()); }
+
+private:
+  int mIndex;
+  std::vector<std::pair<int64_t, float>> mPoints;
+};
+
+// The plug-in's editor open in a window of ours for the whole render, as in a DAW that
+// records automation: idled after every block, with the blocks paced to real time, since
+// the editor's timer (and the automation its meter sends) runs by the clock.
+class EditorSession
+{
+public:
+  bool Open(testhost::VstHost& host, std::string* error)
+  {
+    ERect* rect = nullptr;
+    if (!(host.Effect()->flags & effFlagsHasEditor) || !host.Dispatch(effEditGetRect, 0, 0, &rect) || !rect)
+    {
+      *error = "the plug-in has no editor for --editor";
+      return false;
+    }
+    if (!mWindow.Create(rect->right - rect->left, rect->bottom - rect->top, host.EffectName().c_str()) ||
+        !host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(mWindow.WindowId())))
+    {
+      *error = "the editor did not open (it needs OpenGL 2.0 with framebuffer objects)";
+      return false;
+    }
+    mHost = &host;
+    mStart = std::chrono::steady_clock::now();
+    return true;
+  }
+  // After a block: idles the editor until the wall clock has caught up with the audio.
+  void AfterBlock(int64_t framesDone, double rate)
+  {
+    if (!mHost)
+      return;
+    const auto due = mStart + std::chrono::duration<double>(double(framesDone) / rate);
+    do
+    {
+      mWindow.Pump();
+      mHost->Dispatch(effEditIdle);
+      if (std::chrono::steady_clock::now() < due)
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    } while (std::chrono::steady_clock::now() < due);
+  }
+  void Close()
+  {
+    if (!mHost)
+      return;
+    mHost->Dispatch(effEditClose);
+    mWindow.Destroy();
+    mHost = nullptr;
+  }
+  ~EditorSession() { Close(); }
+
+private:
+  testhost::VstHost* mHost = nullptr;
+  HostWindow mWindow;
+  std::chrono::steady_clock::time_point mStart;
+};
+
+// What runs after every block besides the audio: the host's record drained into the
+// automation log, "Gain" sampled, the editor idled.
+struct BlockObservers
+{
+  AutomationLog& automation;
+  GainLog& gain;
+  EditorSession& editor;
+  double rate;
+
+  void AfterBlock(testhost::VstHost& host, int64_t framesDone)
+  {
+    editor.AfterBlock(framesDone, rate);
+    automation.Collect(host);
+    gain.Sample(host, host.SamplePosition());
+  }
+};
+
 // Host buffers by precision.
 template <typename T>
 T* HostIn(testhost::VstHost& h, int c);
@@ -562,7 +677,7 @@ struct Sources
 
 template <typename T>
 bool RenderBlocks(testhost::VstHost& host, Sources& src, AudioWriter& writer, int64_t* latency, bool compensate,
-                  LevelMeter& inMeter, LevelMeter& scMeter, LevelMeter& outMeter, AutomationLog& automation,
+                  LevelMeter& inMeter, LevelMeter& scMeter, LevelMeter& outMeter, BlockObservers& observers,
                   std::string* error)
 {
   AEffect* e = host.Effect();
@@ -607,7 +722,7 @@ bool RenderBlocks(testhost::VstHost& host, Sources& src, AudioWriter& writer, in
         std::fill(to, to + n, T(0));
     }
     RunBlock(host, n, static_cast<T*>(nullptr));
-    automation.Collect(host);
+    observers.AfterBlock(host, done + n);
     // Some plug-ins settle their latency in the first blocks (and say so through
     // audioMasterIOChanged): follow it until the first output sample is kept.
     if (!written && e->initialDelay != *latency)
@@ -691,6 +806,8 @@ int RunRender(const std::vector<std::string>& args)
   int gainIndex = -1;
   if (!o.automation.empty() && (gainIndex = host.FindParam("Gain")) < 0)
     return Fail("the plug-in has no parameter \"Gain\" to write to " + o.automation);
+  if (!o.gainCsv.empty() && (gainIndex = host.FindParam("Gain")) < 0)
+    return Fail("the plug-in has no parameter \"Gain\" to write to " + o.gainCsv);
   if (!o.state.empty() && !LoadState(host, o.state, &error))
     return Fail(error);
   std::vector<int> setIndices;
@@ -716,6 +833,9 @@ int RunRender(const std::vector<std::string>& args)
     return Fail(error);
 
   host.Resume();
+  EditorSession editor;
+  if (o.editor && !editor.Open(host, &error))
+    return Fail(error);
   int64_t latency = std::max(0, e->initialDelay);
   const int64_t reportedLatency = latency;
   std::printf("%-12s%s (%s): %d inputs, %d outputs, latency %ld samples%s\n", "plug-in", effect.c_str(),
@@ -751,11 +871,16 @@ int RunRender(const std::vector<std::string>& args)
   inMeter.Setup(rate);
   scMeter.Setup(rate);
   outMeter.Setup(rate);
-  AutomationLog automation(gainIndex);
+  AutomationLog automation(o.automation.empty() ? -1 : gainIndex);
+  GainLog gain(o.gainCsv.empty() ? -1 : gainIndex);
+  BlockObservers observers{automation, gain, editor, rate};
+  if (o.editor)
+    std::printf("%-12sopen during the render, which runs in real time\n", "editor");
   const bool ok = o.useDouble ? RenderBlocks<double>(host, src, writer, &latency, o.compensateLatency, inMeter,
-                                                     scMeter, outMeter, automation, &error)
+                                                     scMeter, outMeter, observers, &error)
                               : RenderBlocks<float>(host, src, writer, &latency, o.compensateLatency, inMeter,
-                                                    scMeter, outMeter, automation, &error);
+                                                    scMeter, outMeter, observers, &error);
+  editor.Close();
   if (!ok)
     return Fail(error);
   if (latency != reportedLatency)
@@ -770,15 +895,18 @@ int RunRender(const std::vector<std::string>& args)
   const int points = int(automation.Points().size());
   const int64_t lostCalls = host.DroppedCalls(); // more in one block than the record holds
   // Every file is complete beside its name before any is put in place.
-  PendingFile automationFile, stateFile;
+  PendingFile automationFile, gainFile, stateFile;
   if (!o.automation.empty() && !automationFile.Write(o.automation, AutomationText(host, automation, rate), &error))
+    return Fail(error);
+  if (!o.gainCsv.empty() && !gainFile.Write(o.gainCsv, gain.Text(host, rate), &error))
     return Fail(error);
   std::string stateText;
   if (!o.saveState.empty() &&
       (!StateText(host, o.saveState, &stateText, &error) || !stateFile.Write(o.saveState, stateText, &error)))
     return Fail(error);
   host.Unload();
-  if (!writer.Finish(&error) || !automationFile.Commit(&error) || !stateFile.Commit(&error))
+  if (!writer.Finish(&error) || !automationFile.Commit(&error) || !gainFile.Commit(&error) ||
+      !stateFile.Commit(&error))
     return Fail(error);
 
   std::printf("%-12sRMS           400 ms range after the first second\n", "levels");
@@ -792,6 +920,8 @@ int RunRender(const std::vector<std::string>& args)
   if (!o.automation.empty() && lostCalls > 0)
     std::printf("%-12s%ld calls of the plug-in came within single blocks beyond what the host keeps: lost\n",
                 "automation", long(lostCalls));
+  if (!o.gainCsv.empty())
+    std::printf("%-12s%s: \"Gain\" after each of %d blocks\n", "gain", o.gainCsv.c_str(), gain.Points());
   if (!o.saveState.empty())
     std::printf("%-12s%s\n", "state", o.saveState.c_str());
   std::printf("%-12s%s: %ld frames, %d channel%s, %ld Hz\n", "wrote", o.out.c_str(), long(src.frames), outChannels,

@@ -13,13 +13,16 @@ const char kUsage[] =
   "  vorandel-host render PLUGIN --in main.wav [--sidechain sc.wav] --out out.wav\n"
   "                [--set NAME=VALUE ...] [--block N] [--rate HZ] [--double|--float]\n"
   "                [--state FILE] [--save-state FILE] [--automation gain.csv]\n"
-  "                [--product NAME] [--no-latency-compensation]\n"
+  "                [--gain-csv FILE] [--editor] [--product NAME] [--no-latency-compensation]\n"
   "  vorandel-host render PLUGIN --demo --out out.wav [options as above]\n"
   "  vorandel-host editor PLUGIN [--screenshot FILE.png] [--after SECONDS]\n"
   "\n"
   "Inputs 1-2 get the main signal, 3-4 the side-chain (silence without one); a mono file\n"
   "fills both channels. Files are WAV or FLAC; the sample rate is the file's (--rate only\n"
-  "with --demo). Parameters are set by name in plain units (ScGain=3, Mode=READ, Mode=1).\n";
+  "with --demo). Parameters are set by name in plain units (ScGain=3, Mode=READ, Mode=1).\n"
+  "--gain-csv samples the \"Gain\" parameter after every block (seconds, dB), headless;\n"
+  "--automation records the \"Gain\" automation the plug-in sends (CW Vorandel sends it from\n"
+  "its editor: add --editor, which needs a display and renders in real time).\n";
 
 } // namespace
 
