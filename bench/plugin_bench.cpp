@@ -17,8 +17,8 @@
 //                          worst block against the mean, and allocations per block
 //
 // The summary after the table gives each configuration's cost per hop against the peer
-// and the floor; the goals are <= 1.0 and <= 2.0, the worst block <= 2x the mean and no
-// allocation.
+// and the floor (with --benchmark_repetitions, the quickest repetition of each); the goals
+// are <= 1.0 and <= 2.0, the worst block <= 2x the mean and no allocation.
 #include "tests/host/AllocationCounter.h"
 #include "tests/host/VstHost.h"
 
@@ -279,9 +279,15 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
   void ReportRuns(const std::vector<Run>& runs) override
   {
+    // With repetitions, the quickest: a shared machine only ever adds time.
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        mUs[r.benchmark_name()] = {r.GetAdjustedCPUTime(), r.report_label};
+    {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+      const auto it = mUs.find(name);
+      if (it == mUs.end() || r.GetAdjustedCPUTime() < it->second.first)
+        mUs[name] = {r.GetAdjustedCPUTime(), r.report_label};
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 

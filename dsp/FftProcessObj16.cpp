@@ -10,6 +10,7 @@
 #include "dsp/ProcessObjChannel.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -474,6 +475,35 @@ void FftProcessObj16::TransformInverse(const WDL_TypedBuf<ComplexBin>& in, WDL_T
   TransformInverse(in, out, divisor, scratch);
 }
 
+namespace
+{
+// e^(i 2 pi j / kFftMaxSize) for j up to a quarter turn, for the real transforms'
+// combining step; made once with the FFT tables.
+ComplexBin gQuarterTurn[kFftMaxSize / 4 + 1];
+std::once_flag gQuarterTurnOnce;
+
+void MakeQuarterTurn()
+{
+  const double step = 6.283185307179586 / kFftMaxSize;
+  for (unsigned j = 0; j <= kFftMaxSize / 4; ++j)
+    gQuarterTurn[j] = ComplexBin{std::cos(step * j), std::sin(step * j)};
+}
+
+// e^(-i 2 pi k / m) for 0 <= k < m / 2.
+inline ComplexBin HalfTurnTwiddle(int k, int m)
+{
+  const int stride = int(kFftMaxSize) / m;
+  const int q = m / 4;
+  if (k <= q)
+  {
+    const ComplexBin w = gQuarterTurn[k * stride];
+    return ComplexBin{w.re, -w.im};
+  }
+  const ComplexBin w = gQuarterTurn[(k - q) * stride]; // a quarter turn further on
+  return ComplexBin{-w.im, -w.re};
+}
+} // namespace
+
 void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<ComplexBin>& out,
                                            int gain, WDL_TypedBuf<ComplexBin>& scratch)
 {
@@ -483,11 +513,13 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
     TransformForward(samples, out, gain, scratch);
     return;
   }
+  std::call_once(gQuarterTurnOnce, MakeQuarterTurn);
   ComplexBin* X = out.Resize(m);
   const int h = m / 2;
   ComplexBin* z = scratch.Resize(h);
   if (!X || !z || out.GetSize() != m || scratch.GetSize() != h) return;
-  // Sample pairs as complex values, each scaled as the complex form scales it.
+  // The even samples as real parts, the odd ones as imaginary parts, each scaled as the
+  // complex form scales it; their transform of h points, in natural order after it.
   const double* x = samples.Get();
   const double scale = 1.0 / m;
   const double g = gain;
@@ -496,17 +528,24 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
     z[i].re = x[2 * i] * scale * g;
     z[i].im = x[2 * i + 1] * scale * g;
   }
-  // Twice the spectrum's first half, in slot order; element 0 packs bins 0 and m / 2. The
-  // upper half of a real signal's spectrum is the conjugate mirror of the lower.
-  RealSplitRadixFft(z, unsigned(m), 0);
+  SplitRadixFft(z, unsigned(h), 0);
+
+  // With E and O the transforms of the even and the odd samples, Z = E + i O (bin k at
+  // slot[k]), so E[k] = (Z[k] + conj Z[h - k]) / 2, O[k] = (Z[k] - conj Z[h - k]) / 2i and
+  // X[k] = E[k] + e^(-i 2 pi k / m) O[k]; the upper half mirrors the lower as conjugates.
   const int* slot = FftSlotRow(h);
-  X[0] = ComplexBin{0.5 * z[0].re, 0.0};
-  X[h] = ComplexBin{0.5 * z[0].im, 0.0};
+  X[0] = ComplexBin{z[0].re + z[0].im, 0.0};
+  X[h] = ComplexBin{z[0].re - z[0].im, 0.0};
   for (int k = 1; k < h; ++k)
   {
-    const ComplexBin b = z[slot[k]];
-    X[k] = ComplexBin{0.5 * b.re, 0.5 * b.im};
-    X[m - k] = ComplexBin{0.5 * b.re, -0.5 * b.im};
+    const ComplexBin a = z[slot[k]], b = z[slot[h - k]];
+    const double er = 0.5 * (a.re + b.re), ei = 0.5 * (a.im - b.im);
+    const double or_ = 0.5 * (a.im + b.im), oi = 0.5 * (b.re - a.re);
+    const ComplexBin w = HalfTurnTwiddle(k, m);
+    const double re = er + (w.re * or_ - w.im * oi);
+    const double im = ei + (w.re * oi + w.im * or_);
+    X[k] = ComplexBin{re, im};
+    X[m - k] = ComplexBin{re, -im};
   }
 }
 
@@ -519,6 +558,7 @@ void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, W
     TransformInverse(in, out, divisor, scratch);
     return;
   }
+  std::call_once(gQuarterTurnOnce, MakeQuarterTurn);
   double* x = out.Resize(m);
   const int h = m / 2;
   ComplexBin* z = scratch.Resize(h);
@@ -526,11 +566,25 @@ void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, W
   // The real part of the inverse is the inverse of the Hermitian part (X[k] + conj X[m - k]) / 2,
   // which for a mirrored spectrum is the spectrum itself, exactly.
   const ComplexBin* X = in.Get();
+  auto hermitian = [X, m, h](int k) {
+    if (k == 0 || k == h) return ComplexBin{X[k].re, 0.0};
+    return ComplexBin{0.5 * (X[k].re + X[m - k].re), 0.5 * (X[k].im - X[m - k].im)};
+  };
+
+  // The reverse of the forward combining step, doubled so that the inverse of h points
+  // gives the even samples as real parts and the odd ones as imaginary parts:
+  // 2 E[k] = H[k] + conj H[h - k], 2 O[k] = (H[k] - conj H[h - k]) e^(i 2 pi k / m), Z = 2E + i 2O.
   const int* slot = FftSlotRow(h);
-  z[0] = ComplexBin{X[0].re, X[h].re};
-  for (int k = 1; k < h; ++k)
-    z[slot[k]] = ComplexBin{0.5 * (X[k].re + X[m - k].re), 0.5 * (X[k].im - X[m - k].im)};
-  RealSplitRadixFft(z, unsigned(m), 1);
+  for (int k = 0; k < h; ++k)
+  {
+    const ComplexBin a = hermitian(k), b = hermitian(h - k);
+    const double er = a.re + b.re, ei = a.im - b.im;
+    const double dr = a.re - b.re, di = a.im + b.im;
+    const ComplexBin w = HalfTurnTwiddle(k, m); // conjugated below
+    const double or_ = dr * w.re + di * w.im, oi = di * w.re - dr * w.im;
+    z[slot[k]] = ComplexBin{er - oi, ei + or_};
+  }
+  SplitRadixFft(z, unsigned(h), 1);
   const double inv = 1.0 / divisor;
   for (int i = 0; i < h; ++i)
   {
