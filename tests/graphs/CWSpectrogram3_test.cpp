@@ -5,6 +5,7 @@
 
 #include "dsp/DspSpectral.h"
 #include "tests/dsp/TestBuffers.h"
+#include "tests/host/AllocationCounter.h"
 #include "tests/graphs/DumpFolders.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,25 @@ TEST(CWSpectrogram3Test, EveryLineHoldsExactlyHeightValues)
       EXPECT_EQ(p, V(size_t(height), 0.5)) << height << " from " << size;
     }
   }
+}
+
+TEST(CWSpectrogram3Test, AFullStoreTakesLinesWithoutAllocating)
+{
+  // A writer on the audio thread: once the histories have their size, a line (decimated,
+  // warped, unwrapped) reuses the storage of the one it drops.
+  CWSpectrogram3 s(64, 16);
+  s.SetFrequencyWarp(true, 2.0);
+  s.SetUnwrapAcrossLines(true);
+  s.SetUnwrapAlongBins(true);
+  const WDL_TypedBuf<double> magnitudes = Buf(V(1000, 0.5)), phases = Buf(V(1000, 1.0));
+  for (int i = 0; i < 20; i++) s.AddLine(magnitudes, phases);
+  testhost::AllocationCounter::Count() = 0;
+  {
+    testhost::CountedStretch counted;
+    for (int i = 0; i < 100; i++) s.AddLine(magnitudes, phases);
+  }
+  EXPECT_EQ(testhost::AllocationCounter::Count().load(), 0);
+  EXPECT_EQ(s.GetNumLines(), 16);
 }
 
 TEST(CWSpectrogram3Test, MagnitudesInUnitDecibelsAndTheImageClipsThem)

@@ -9,6 +9,7 @@
 #include "platform/vg/VectorRecorder.h"
 
 #include "tests/dsp/TestBuffers.h"
+#include "tests/host/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -477,6 +478,28 @@ TEST(ScrollingDisplayTest, LinesReachTheStoreAtTheSignalsPace)
     view.ComputeScrollOffset(500);
     EXPECT_EQ(store.GetTotalLinesAdded() - before, 1u);
   }
+}
+
+TEST(ScrollingDisplayTest, FeedingAndScrollingAllocateNothingOnceWarm)
+{
+  // The owner's AddLine may run on the audio thread, and a frame moves lines on: once the
+  // queues and the store have held as many lines as they will, neither allocates.
+  Scrolling<SpectrogramDisplayScroll> s(50);
+  const WDL_TypedBuf<double> line = Buf({1.0, 0.5}), phases = Buf({0.0, 0.0});
+  auto run = [&](int frames) {
+    for (int frame = 0; frame < frames; frame++)
+    {
+      for (int i = 0; i < 4; i++) s.view.AddLine(line, phases);
+      s.Frame(40);
+    }
+  };
+  run(300);
+  testhost::AllocationCounter::Count() = 0;
+  {
+    testhost::CountedStretch counted;
+    run(100);
+  }
+  EXPECT_EQ(testhost::AllocationCounter::Count().load(), 0);
 }
 
 TEST_F(ViewsTest, ScrollingImagesAndBounds)

@@ -1,0 +1,1 @@
+target_link_libraries(spectrogram_bench PRIVATE vorandel_graphs vorandel_allocation_counter)
