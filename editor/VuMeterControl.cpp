@@ -3,15 +3,11 @@
 #include "framework/IParam.h"
 #include "framework/IPlugBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-double Limit(double v, double lo, double hi)
-{
-  return v < lo ? lo : (v > hi ? hi : v);
-}
-
 // Root mean square of the first n samples of a buffer (0 for none).
 double Rms(const WDL_TypedBuf<double>& buffer, int n)
 {
@@ -59,7 +55,7 @@ void VuMeterControl::Tick()
       mLevelSmoother.ResetTo(kFloorDb);
       v = kFloorDb;
     }
-    param->SetPlainValue(Limit(v, param->Minimum(), param->Maximum()));
+    param->SetPlainValue(std::clamp(v, param->Minimum(), param->Maximum()));
     ApplyPlugValue(param->NormalizedValue());
   }
 }
@@ -76,6 +72,6 @@ void VuMeterControl::ShowSignalLevel(const WDL_TypedBuf<double>* channels, int c
   if (!(db >= kFloorDb)) db = kFloorDb;
   mLevelSmoother.SetTarget(db);
   mLevelSmoother.Step();
-  param->SetPlainValue(Limit(mLevelSmoother.CurrentValue(), param->Minimum(), param->Maximum()));
+  param->SetPlainValue(std::clamp(mLevelSmoother.CurrentValue(), param->Minimum(), param->Maximum()));
   ApplyPlugValue(param->NormalizedValue());
 }

@@ -10,6 +10,7 @@
 #include "graphs/GUIHelper9.h"
 #include "plugin/VorandelFftObj.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -75,11 +76,6 @@ void DefineParam(IPlugBase* plug, int paramIdx)
   }
   p->DefineDouble(s.name, s.label, "", s.defaultValue, s.minimum, s.maximum, s.step, 1.0);
   p->SetCurveExponent(1.0);
-}
-
-double Limit(double x, double lo, double hi)
-{
-  return x < lo ? lo : (x > hi ? hi : x);
 }
 
 int CountChannels(const ChannelPointerPair& pair)
@@ -336,7 +332,7 @@ void Vorandel::ProcessDoubleBlock(double** inputs, double** outputs, int nFrames
     // An atomic store: the meter reads "Gain" on the GUI thread without the mutex. The
     // host learns of it from the meter, not here.
     IParam* gain = GetParam(kGain);
-    gain->SetPlainValue(Limit(mGainDb, gain->Minimum(), gain->Maximum()));
+    gain->SetPlainValue(std::clamp(mGainDb, gain->Minimum(), gain->Maximum()));
     if (IEditorSurface* gui = GetGUI()) gui->ApplyParamValue(kGain, true, gain->NormalizedValue());
     MeterSetHold(held);
   }

@@ -9,11 +9,6 @@
 
 namespace
 {
-double Limit(double x, double lo, double hi)
-{
-  return x < lo ? lo : (x > hi ? hi : x);
-}
-
 // Grows a work list to at least n buffers and never shrinks it, so the buffers keep
 // their storage when channels come and go.
 void GrowList(ChannelBuffers& list, size_t n)
@@ -310,7 +305,7 @@ double VorandelFftObj::ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL
 
   // Not scaled by 44100 / sampleRate: the output reaches the side-chain level at every rate.
   const double d = MeanLevelDifference(mMainSmoothed, mScSmoothed);
-  const double target = Limit(d, -kMaxGainDb, kMaxGainDb);
+  const double target = std::clamp(d, -kMaxGainDb, kMaxGainDb);
 
   mGainSmoother.SetTarget(target);
   mGainSmoother.Step();
@@ -321,7 +316,7 @@ double VorandelFftObj::ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL
 
   // Display range of the side-chain curve, after the mean used it unlimited.
   double* sc = mScSmoothed.Get();
-  for (int i = 0; i < mScSmoothed.GetSize(); ++i) sc[i] = Limit(sc[i], kFloorDb, 0.0);
+  for (int i = 0; i < mScSmoothed.GetSize(); ++i) sc[i] = std::clamp(sc[i], kFloorDb, 0.0);
 
   FeedGraph(&mMainSmoothed, &mScSmoothed, &mResult);
   return g;
@@ -408,7 +403,7 @@ double VorandelFftObj::GainFromLevels(const ChannelBuffers& mainMag, const Chann
 
   // The gain that brings the smoothed main level to the smoothed side-chain level.
   const double target = mainSmoothed > mThreshold ? scSmoothed - mainSmoothed : 0.0;
-  mGainSmoother.SetTarget(Limit(target, -kMaxGainDb, kMaxGainDb));
+  mGainSmoother.SetTarget(std::clamp(target, -kMaxGainDb, kMaxGainDb));
   mGainSmoother.Step();
   return mGainSmoother.CurrentValue();
 }
