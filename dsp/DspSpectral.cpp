@@ -21,7 +21,6 @@ namespace
 const double kPi = 3.141592653589793;
 
 inline double Db(double x) { return std::log(std::fabs(x)) * kDbPerNeper; }
-inline double Amp(double db) { return std::exp(db * kNeperPerDb); }
 
 bool SizeTo(WDL_TypedBuf<double>& out, int n)
 {
@@ -55,14 +54,14 @@ inline double StepPosition(const double* p, int i, int n) { return n * PhaseStep
 
 double DbPositionUnguarded(double x, double minDb, double maxDb) { return (Db(x) - minDb) / (maxDb - minDb); }
 
-double PositionToAmplitude(double t, double minDb, double maxDb) { return Amp(t * (maxDb - minDb) + minDb); }
+double PositionToAmplitude(double t, double minDb, double maxDb) { return DecibelsToAmplitude(t * (maxDb - minDb) + minDb); }
 
 double AverageInDecibels(double x, double y, double minDb, double maxDb)
 {
   (void)maxDb; // the positions' common scale cancels out
   const double dx = (std::fabs(x) < 1e-16) ? minDb : Db(x);
   const double dy = (std::fabs(y) < 1e-16) ? minDb : Db(y);
-  return Amp((dx + dy) * 0.5);
+  return DecibelsToAmplitude((dx + dy) * 0.5);
 }
 
 void ToDecibelsRaw(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in)
@@ -106,13 +105,13 @@ void ToUnitDecibelsInPlace(WDL_TypedBuf<double>& buffer, double eps, double minD
 
 void DecibelsToAmplitudes(WDL_TypedBuf<double>& buffer)
 {
-  for (int i = 0; i < buffer.GetSize(); i++) buffer.Get()[i] = Amp(buffer.Get()[i]);
+  for (int i = 0; i < buffer.GetSize(); i++) buffer.Get()[i] = DecibelsToAmplitude(buffer.Get()[i]);
 }
 
 double UnitDecibelsToValue(double u, double eps, double minDb)
 {
   (void)eps;
-  return Amp(minDb * (1.0 - std::max(u, minDb)));
+  return DecibelsToAmplitude(minDb * (1.0 - std::max(u, minDb)));
 }
 
 void UnitDecibelsToValues(WDL_TypedBuf<double>& buffer, double eps, double minDb)

@@ -45,7 +45,7 @@ double LinearToLogPosition(double t, double min, double max)
 static inline double LogToLinearWithEnds(double t, double min, double max, double a, double b)
 {
   const double d = (b - a) * t + a;
-  const double v = (d > 0.0) ? std::exp(d * kNeperPerDb) : d;
+  const double v = (d > 0.0) ? DecibelsToAmplitude(d) : d;
   return (v - min) / (max - min);
 }
 

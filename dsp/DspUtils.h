@@ -11,6 +11,8 @@
 #include "dsp/DspTypes.h"
 #include "platform/base/WDL_TypedBuf.h"
 
+#include <cmath>
+
 namespace DspUtils
 {
 // A sample or a bin component is silent when |x| <= this.
@@ -23,6 +25,12 @@ constexpr double kNeperPerDb = 0.1151292546497;
 constexpr double kReferenceSampleRate = 44100.0;
 
 // Decibels and normalised positions ------------------------------------------------
+
+// The amplitude of a level in dB, exp(dB * kNeperPerDb): the one place it is written.
+inline double DecibelsToAmplitude(double db)
+{
+  return std::exp(db * kNeperPerDb);
+}
 
 // 20 log10 |x| when |x| > eps, else floorDb (NaN gives floorDb too).
 double ValueToDecibels(double x, double eps, double floorDb);

@@ -1,5 +1,7 @@
 #include "framework/IParam.h"
 
+#include "dsp/DspUtils.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -133,7 +135,7 @@ double IParam::AssignNormalized(double normalized)
 
 double IParam::ValueAsGain() const
 {
-  return std::exp(Value() * 0.1151292546497);
+  return DspUtils::DecibelsToAmplitude(Value());
 }
 
 void IParam::Bounds(double* minimum, double* maximum) const

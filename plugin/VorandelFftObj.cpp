@@ -88,7 +88,7 @@ double VorandelFftObj::SmoothCoefficient(double percent)
 
 void VorandelFftObj::ScaleByDb(double* value, double gainDb)
 {
-  *value *= std::exp(gainDb * DspUtils::kNeperPerDb);
+  *value *= DspUtils::DecibelsToAmplitude(gainDb);
 }
 
 // ---- the hop --------------------------------------------------------------------------
@@ -161,7 +161,7 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
     }
     else if (mScSilent)
     {
-      mReferenceAmp *= std::exp(mScGainDb * DspUtils::kNeperPerDb);
+      mReferenceAmp *= DspUtils::DecibelsToAmplitude(mScGainDb);
       g = GainFromReference(mReferenceAmp);
     }
     else
@@ -194,7 +194,7 @@ void VorandelFftObj::RebuildScaled(SpectrumRefs& mainSpectra, double gainDb) con
 {
   // m (1 - w) + (m f) w = m ((1 - w) + f w): one real factor per bin, the phase untouched.
   // Gain and dry/wet reach channels 0 and 1 only, as in the magnitude form.
-  const double scale = (1.0 - mDryWet) + std::exp(gainDb * DspUtils::kNeperPerDb) * mDryWet;
+  const double scale = (1.0 - mDryWet) + DspUtils::DecibelsToAmplitude(gainDb) * mDryWet;
   for (int i = 0; i < int(mainSpectra.size()); ++i)
   {
     WDL_TypedBuf<ComplexBin>& s = *mainSpectra[size_t(i)];
@@ -234,7 +234,7 @@ void VorandelFftObj::MixMono(WDL_TypedBuf<double>& out, const ChannelBuffers& ma
 void VorandelFftObj::ApplyGain(const ChannelBuffers& in, ChannelBuffers& out, int count, double gainDb)
 {
   if (count <= 0 || in.empty()) return;
-  const double factor = std::exp(gainDb * DspUtils::kNeperPerDb);
+  const double factor = DspUtils::DecibelsToAmplitude(gainDb);
   const int bins = in[0].GetSize();
   for (int ch = 0; ch < 2 && ch < count && ch < int(in.size()) && ch < int(out.size()); ++ch)
   {
