@@ -15,21 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <strings.h>
 
 namespace
 {
-// Parses a decimal number the same way whatever locale the host set ("0" for text that is
-// not a number).
-double ParseDecimal(const char* text)
-{
-  static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  if (!text) return 0.0;
-  if (!cLocale) return std::atof(text);
-  return strtod_l(text, nullptr, cLocale);
-}
-
 bool HasPngExtension(const char* name)
 {
   const char* dot = std::strrchr(name, '.');
@@ -298,7 +287,8 @@ void IGraphics::ApplyTypedValue(IControl* control, IParam* param, const char* te
   }
   else
   {
-    value = ParseDecimal(text);
+    // The typed text in the C locale; only without one the C library's own reading.
+    if (!ParseCLocaleNumber(text, &value)) value = text ? std::atof(text) : 0.0;
     if (param->NegateDisplay()) value = -value;
   }
   control->ApplyUserValue(param->Normalize(value));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <locale.h>
 
 bool TraceEvent(const char* function, int line, const char* format, ...)
 {
@@ -114,4 +115,25 @@ const char* TextWithDateTimeTag(const char* dateText, const char* timeText, cons
   result.Append(" ");
   result.Append(tag.Get());
   return result.Get();
+}
+
+namespace
+{
+struct CLocale
+{
+  locale_t handle = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  ~CLocale()
+  {
+    if (handle) freelocale(handle); // the module may be unloaded and loaded again
+    handle = locale_t(0);
+  }
+};
+} // namespace
+
+bool ParseCLocaleNumber(const char* text, double* out)
+{
+  static const CLocale cLocale; // made once, thread-safely
+  if (!text || !cLocale.handle) return false;
+  *out = strtod_l(text, nullptr, cLocale.handle);
+  return true;
 }

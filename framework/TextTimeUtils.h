@@ -40,3 +40,9 @@ bool IsBlankChar(char c);
 void CompactDateTimeTag(const char* dateText, const char* timeText, WDL_String* out);
 // text, a blank and the tag, in one process-wide text that the next call overwrites.
 const char* TextWithDateTimeTag(const char* dateText, const char* timeText, const char* text);
+
+// A decimal number as the C library's strtod reads it (leading blanks, sign, the longest
+// prefix that is a number; no number reads as 0, "inf" and "nan" as themselves), but always
+// in the C locale, whatever locale the host set: "0.5" is a half in a German host too.
+// False, with out unchanged, when text is null or the C locale cannot be made. Any thread.
+bool ParseCLocaleNumber(const char* text, double* out);

@@ -9,11 +9,9 @@
 #include <cxxabi.h>
 
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 namespace
 {
@@ -56,25 +54,12 @@ void CopyToHost(void* dst, const char* text, size_t size)
   static_cast<char*>(dst)[n] = '\0';
 }
 
-// A decimal number as the C library's atof reads it (leading blanks, sign, prefix of the
-// text; no number reads as 0), but always in the C locale, whatever locale the host set.
-// False for non-finite results (inf, nan, overflow).
-struct CLocale
-{
-  locale_t handle = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  ~CLocale()
-  {
-    if (handle) freelocale(handle); // the module may be unloaded and loaded again
-    handle = locale_t(0);
-  }
-};
-
+// A host's number in the C locale (see ParseCLocaleNumber); false for non-finite results
+// (inf, nan, overflow).
 bool ParseHostNumber(const char* text, double* out)
 {
-  static const CLocale cLocale; // made once, thread-safely
-  if (!cLocale.handle) return false;
-  double v = strtod_l(text, nullptr, cLocale.handle);
-  if (!std::isfinite(v)) return false;
+  double v = 0.0;
+  if (!ParseCLocaleNumber(text, &v) || !std::isfinite(v)) return false;
   *out = v;
   return true;
 }
