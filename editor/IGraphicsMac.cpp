@@ -4,29 +4,13 @@
 #include "editor/IGraphicsCocoa_vVorandel_vst.h"
 #include "editor/LICE_GLBitmap.h"
 #include "platform/os/Bundle.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Spawn.h"
 #include "platform/window/GlCapabilities.h"
 #include "platform/window/GlxView.h"
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <pwd.h>
-#include <unistd.h>
-
-namespace
-{
-// The home folder from the password database (no environment variables).
-bool HomeFolder(WDL_String* out)
-{
-  const passwd* pw = getpwuid(getuid());
-  if (!pw || !pw->pw_dir || !*pw->pw_dir) return false;
-  out->Set(pw->pw_dir);
-  return true;
-}
-
-void AnchorForSharedObjectPath() {}
-}
 
 IGraphicsMac::IGraphicsMac(IPlugBase* plug, int width, int height, int fps)
   : IGraphics(plug, width, height, fps), mViewThread(pthread_self())
@@ -81,9 +65,7 @@ void IGraphicsMac::OpenTextEntry(IControl* control, IText* text, IRECT* rect, co
 void IGraphicsMac::HostExecutablePath(WDL_String* out)
 {
   // The bundle's executable: the shared object this code was loaded from.
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&AnchorForSharedObjectPath), &info) && info.dli_fname && *info.dli_fname)
-    out->Set(info.dli_fname);
+  BundleExecutablePath(out);
 }
 
 void IGraphicsMac::BundleFolderPath(WDL_String* out)

@@ -52,6 +52,15 @@ bool ObjectFolder(std::string* folder)
 }
 } // namespace
 
+bool BundleExecutablePath(WDL_String* out)
+{
+  Dl_info info;
+  if (!out || !dladdr(reinterpret_cast<void*>(&AnchorInThisObject), &info) || !info.dli_fname || !*info.dli_fname)
+    return false;
+  out->Set(info.dli_fname);
+  return true;
+}
+
 bool BundleFolder(WDL_String* out)
 {
   std::string folder;

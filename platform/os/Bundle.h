@@ -9,6 +9,10 @@
 // without a trailing "/". False and out unchanged when it cannot be found.
 bool BundleFolder(WDL_String* out);
 
+// The path of the shared object this code is linked into, as the loader knows it (the
+// executable's path when linked into a program). False and out unchanged when unknown.
+bool BundleExecutablePath(WDL_String* out);
+
 // The folder that holds the bundle folder, with a trailing "/" ("/x/").
 bool BundleContainerFolder(WDL_String* out);
 
