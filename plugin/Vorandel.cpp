@@ -27,7 +27,8 @@ constexpr bool kIsInstrument = false;
 constexpr int kHannPowerShape = 2; // Hann raised to the power overlap / 4
 constexpr int kEditorWidth = 456;  // pixels
 constexpr int kEditorHeight = 660; // pixels
-// The bundle identifier, a build setting: the surface finds its resources by it.
+// The bundle identifier, a build setting. It names the bundle; the resources are found
+// beside the loaded shared object, not by it.
 constexpr const char* kBundleId = "com.corvane.vst.CWVorandel";
 
 // "Smooth" at its default of 50 %: the gain smoother's coefficient before the host's

@@ -103,5 +103,6 @@ private:
 };
 
 // The editor factory: the drawing surface for the plug-in at that size and frame rate (0
-// keeps the surface's default), given the bundle identifier by which it finds its resources.
+// keeps the surface's default). The surface finds its resources beside the loaded shared
+// object; the bundle identifier it is given only names the bundle.
 IGraphicsMac* CreateEditorWindow(Vorandel* plug, int width, int height, int framesPerSecond);
