@@ -20,6 +20,12 @@ constexpr double kTwoPi = 6.283185307179586;
 
 // Decibels and amplitudes ----------------------------------------------------------------
 
+// ToDecibels (DspUtils.h) with a logarithm of its own, four values at a time where the
+// processor has AVX2 and the AVX paths are in use: within two units in the last place of
+// the library logarithm's result. Elsewhere, and for values at or below eps, not finite or
+// below the normal range, exactly ToDecibels.
+void ToDecibelsFast(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double eps, double floorDb);
+
 // (20 log10 |x| - minDb) / (maxDb - minDb), with no silence test (0 gives -infinity).
 double DbPositionUnguarded(double x, double minDb, double maxDb);
 // 10^((t (maxDb - minDb) + minDb) / 20): the inverse of DbPosition.

@@ -258,6 +258,14 @@ void VorandelFftObj::MixDryWet(const ChannelBuffers& dry, ChannelBuffers& wet, i
   }
 }
 
+void VorandelFftObj::ToDb(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double floorDb) const
+{
+  if (mArithmetic == Arithmetic::kPolar)
+    DspUtils::ToDecibels(out, in, kEpsilon, floorDb);
+  else
+    DspUtils::ToDecibelsFast(out, in, kEpsilon, floorDb);
+}
+
 bool VorandelFftObj::AllFinite(const ChannelBuffers& buffers, int count)
 {
   for (int ch = 0; ch < count && ch < int(buffers.size()); ++ch)
@@ -276,9 +284,9 @@ double VorandelFftObj::GainFromSideChain()
 {
   if (mScCount <= 0) return 0.0;
   MixMono(mMono, mScMag, mScCount);
-  DspUtils::ToDecibels(mScDb, mMono, kEpsilon, kFloorDb);
+  ToDb(mScDb, mMono, kFloorDb);
   MixMono(mMono, mMainMag, std::min(mMainCount, mLiveMain));
-  DspUtils::ToDecibels(mMainDb, mMono, kEpsilon, kFloorDb);
+  ToDb(mMainDb, mMono, kFloorDb);
   return ComputeGain(mMainDb, mScDb);
 }
 
@@ -288,7 +296,7 @@ double VorandelFftObj::GainFromReference(double referenceAmp)
   // A flat buffer of referenceAmp in dB: one value, repeated.
   DspUtils::ResizeAndFill(mScDb, mMono.GetSize(), DspUtils::ValueToDecibels(referenceAmp, kEpsilon, kFloorDb));
   // Silent main bins sit at -200 dB, below every threshold, so they never count.
-  DspUtils::ToDecibels(mMainDb, mMono, kEpsilon, kReferenceMainFloorDb);
+  ToDb(mMainDb, mMono, kReferenceMainFloorDb);
   return ComputeGain(mMainDb, mScDb);
 }
 
@@ -345,13 +353,13 @@ void VorandelFftObj::ShowReadMode()
 {
   const int live = std::min(mMainCount, mLiveMain);
   MixMono(mMono, mMainMag, live);
-  DspUtils::ToDecibels(mMainDb, mMono, kEpsilon, kFloorDb);
+  ToDb(mMainDb, mMono, kFloorDb);
   if (mFirstFrame) mMainHistogram.ForceValues(mMainDb);
   mMainHistogram.BlendValues(mMainDb);
   mMainHistogram.CopyValues(mMainSmoothed);
 
   MixMono(mMono, mOutMag, live);
-  DspUtils::ToDecibels(mOutDb, mMono, kEpsilon, kFloorDb);
+  ToDb(mOutDb, mMono, kFloorDb);
   if (mFirstFrame) mOutHistogram.ForceValues(mOutDb);
   mFirstFrame = false;
   mOutHistogram.BlendValues(mOutDb);

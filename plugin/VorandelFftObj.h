@@ -57,8 +57,9 @@ public:
     int liveSideChainChannels = 2;
   };
 
-  // How OnSpectra rebuilds the main spectra: scaled as complex numbers, or through
-  // magnitudes and phases (the reference, for comparison).
+  // How OnSpectra works: the main spectra scaled as complex numbers and the dB spectra
+  // through the vector logarithm, or through magnitudes and phases and the library's
+  // logarithm (the reference, for comparison).
   enum class Arithmetic
   {
     kComplex,
@@ -153,6 +154,9 @@ private:
   void FeedGraph(const WDL_TypedBuf<double>* signal, const WDL_TypedBuf<double>* scSignal,
                  const WDL_TypedBuf<double>* result);
 
+  // The dB conversion with epsilon 1e-15 and the floor given: the vector logarithm, or the
+  // library's in the reference arithmetic.
+  void ToDb(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double floorDb) const;
   static bool AllFinite(const ChannelBuffers& buffers, int count);
 
   // Settings (the plug-in hands them over before every block).

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using testbuf::Buf;
@@ -128,6 +130,54 @@ TEST(DspSpectralTest, MagnitudesAreTheSameOnEitherVectorPath)
     }
     EXPECT_EQ(vector[size_t(n)], -1.0) << "nothing written past the end";
   }
+  FftSelectVectorPath(avx);
+}
+
+// The vector logarithm stays within two units in the last place of the library's, over
+// the whole normal range and across the reduction's switch at sqrt(2); silence, the floor,
+// subnormals, infinities and NaN come out exactly as ToDecibels gives them.
+TEST(DspSpectralTest, FastDecibelsFollowTheLibraryLogarithm)
+{
+  std::vector<double> values = {1.0, 2.0, 0.5, 1.4142135623730950, 1.4142135623730951, 1.4142135623730954,
+                                0.7071067811865475, 1e-15, 1.0000000000000002e-15, 1e-300, 1e300, -3.5,
+                                0.0, -0.0, 4e-320, kInf, -kInf, kNaN, 0.001, 0.9999999999999999};
+  uint64_t r = 99;
+  while (values.size() < 40003)
+  {
+    r = r * 6364136223846793005ull + 1442695040888963407ull;
+    const double u = double(r >> 11) / double(1ull << 53);
+    values.push_back(std::exp((u - 0.5) * 1380.0) * ((r >> 7) & 1 ? 1.0 : -1.0));
+  }
+  const bool avx = FftSelectVectorPath(true);
+  for (double floorDb : {-120.0, -200.0})
+  {
+    WDL_TypedBuf<double> in, exact, fast;
+    in.Set(values.data(), int(values.size()));
+    DspUtils::ToDecibels(exact, in, 1e-15, floorDb);
+    DspUtils::ToDecibelsFast(fast, in, 1e-15, floorDb);
+    ASSERT_EQ(fast.GetSize(), exact.GetSize());
+    int worstUlps = 0;
+    for (int i = 0; i < in.GetSize(); ++i)
+    {
+      const double e = exact.Get()[i], f = fast.Get()[i];
+      if (!std::isfinite(e) || std::fabs(in.Get()[i]) <= 1e-15)
+      {
+        EXPECT_TRUE(e == f || (std::isnan(e) && std::isnan(f))) << in.Get()[i];
+        continue;
+      }
+      const double ulp = std::fabs(std::nextafter(e, kInf) - e);
+      worstUlps = std::max(worstUlps, int(std::fabs(f - e) / ulp + 0.5));
+    }
+    EXPECT_LE(worstUlps, 2) << "floor " << floorDb;
+  }
+  // The portable path is ToDecibels itself.
+  FftSelectVectorPath(false);
+  WDL_TypedBuf<double> in, exact, fast;
+  in.Set(values.data(), int(values.size()));
+  DspUtils::ToDecibels(exact, in, 1e-15, -120.0);
+  DspUtils::ToDecibelsFast(fast, in, 1e-15, -120.0);
+  for (int i = 0; i < in.GetSize(); ++i)
+    ASSERT_TRUE(exact.Get()[i] == fast.Get()[i] || (std::isnan(exact.Get()[i]) && std::isnan(fast.Get()[i])));
   FftSelectVectorPath(avx);
 }
 
