@@ -1,6 +1,7 @@
 // The OpenGL 2 renderer behind the vector kit's hooks, with colour maps: a convex fill whose
-// state carries a colour-map image looks each texel's raw red value up in that one-row
-// texture, which the spectrogram views use to colour float images on the graphics processor.
+// state carries a colour-map image looks its paint's raw red value (each texel of an image, the
+// colour of a solid) up in that one-row texture, which the spectrogram views use to colour
+// float images on the graphics processor.
 //
 // A frame is recorded into growable arrays (which keep their capacity) and drawn in one flush
 // with one vertex upload. The canvas is y-up: the vertex shader maps y to 1 - 2y / height, so

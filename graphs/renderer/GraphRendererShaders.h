@@ -22,7 +22,9 @@ void main(void)
 
 // Paint types: 0 solid (the gradient terms of a solid are flat), 1 image, 2 stencil, 3 textured
 // triangles. Texture types: 0 premultiplied RGBA, 1 straight RGBA, 2 one channel (alpha bytes
-// or floats). A colour-mapped image looks up its raw texel, then takes alpha and coverage.
+// or floats). A colour-mapped fill looks up its raw red (an image's texel, a solid's colour
+// before its alpha), then takes alpha and coverage: a red already scaled by them would pick
+// the wrong colour wherever they are below 1.
 inline const char* const kFragmentBody = R"(
 uniform vec4 frag[UNIFORMARRAY_SIZE];
 uniform sampler2D tex;
@@ -67,6 +69,13 @@ float strokeMask()
 }
 #endif
 
+// The premultiplied colour that the value v (0..1) stands for in the colour map.
+vec4 colourMapped(float v)
+{
+  vec4 c = texture2D(colormapTex, vec2(v, 0.0));
+  return vec4(c.rgb * c.a, c.a);
+}
+
 vec4 paintTexel(vec4 c)
 {
   if (texType == 1) c = vec4(c.xyz * c.w, c.w);
@@ -87,17 +96,13 @@ void main(void)
   if (type == 0) {
     vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
     float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
-    result = mix(innerCol, outerCol, d) * strokeAlpha * scissor;
+    vec4 color = mix(innerCol, outerCol, d);
+    if (useColormap > 0.5) color = colourMapped(color.a > 0.0 ? color.r / color.a : 0.0) * color.a;
+    result = color * strokeAlpha * scissor;
   } else if (type == 1) {
     vec2 pt = (paintMat * vec3(fpos, 1.0)).xy / extent;
     vec4 raw = texture2D(tex, pt);
-    vec4 color;
-    if (useColormap > 0.5) {
-      vec4 mapped = texture2D(colormapTex, vec2(raw.x, 0.0));
-      color = vec4(mapped.rgb * mapped.a, mapped.a);
-    } else {
-      color = paintTexel(raw);
-    }
+    vec4 color = useColormap > 0.5 ? colourMapped(raw.x) : paintTexel(raw);
     result = color * innerCol * strokeAlpha * scissor;
   } else if (type == 2) {
     result = vec4(1.0, 1.0, 1.0, 1.0);

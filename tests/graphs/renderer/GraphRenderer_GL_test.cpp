@@ -378,6 +378,26 @@ TEST_F(RendererTest, ColourMapTurnsFloatsIntoTheMapsColours)
   EXPECT_EQ(0, swapped.At(35, 5).g);
 }
 
+TEST_F(RendererTest, ColourMapAlsoTakesASolidFillsRed)
+{
+  Make(kGraphFlags);
+  const unsigned char map[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  const int colourMap = CreateImageFromPixels(ctx, 4, 1, NearestSampling, map);
+  ASSERT_NE(0, colourMap);
+  // Red 0.6 falls in the third entry (blue); at half alpha the same entry, at half strength.
+  const Pixels px = Frame([&] {
+    SetFillColorMap(ctx, colourMap);
+    FillPolygon({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, {0.6f, 0, 0, 1});
+    FillPolygon({{0, 20}, {20, 20}, {20, 30}, {0, 30}}, {0.6f, 0, 0, 0.5f});
+  });
+  const Rgba opaque = px.At(10, 5), half = px.At(10, 25);
+  EXPECT_EQ(0, opaque.r);
+  EXPECT_EQ(0, opaque.g);
+  EXPECT_EQ(255, opaque.b);
+  EXPECT_EQ(0, half.r);
+  EXPECT_NEAR(128, half.b, 1);
+}
+
 TEST_F(RendererTest, ColourMapZeroOrUnknownDrawsAsWithout)
 {
   Make(EdgeAntialiasing); // with convex fringes, where every pixel of the edge counts
