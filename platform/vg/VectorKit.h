@@ -220,7 +220,8 @@ void ScaleTransform(VectorContext* ctx, float sx, float sy);
 
 // ---- paths ---------------------------------------------------------------------------------
 // Points that are not finite are dropped, and so is a point within 0.01 px of the previous
-// one; a sub-path whose last point meets its first is closed.
+// one (a dropped start still begins a new sub-path, at the first finite point after it); a
+// sub-path whose last point meets its first is closed.
 void StartPath(VectorContext* ctx);
 void BeginSubpathAt(VectorContext* ctx, float x, float y);
 void AddLineSegmentTo(VectorContext* ctx, float x, float y);

@@ -39,15 +39,17 @@ bool Near(VectorPoint a, VectorPoint b, float tol)
 
 void AddPoint(VectorContext* ctx, float x, float y, bool startsSubpath)
 {
-  float tx, ty;
-  VectorTransformPoint(ctx->State().xform, x, y, &tx, &ty);
-  if (!std::isfinite(tx) || !std::isfinite(ty)) return;
+  // A start that is dropped still opens its sub-path, so that the segments after it begin
+  // there, at their first finite point, instead of extending the sub-path before.
   if (startsSubpath)
   {
     VectorSubpath sp;
     sp.first = int(ctx->points.size());
     ctx->subpaths.push_back(sp);
   }
+  float tx, ty;
+  VectorTransformPoint(ctx->State().xform, x, y, &tx, &ty);
+  if (!std::isfinite(tx) || !std::isfinite(ty)) return;
   if (ctx->subpaths.empty()) return; // a segment with no sub-path to extend
   VectorSubpath& sp = ctx->subpaths.back();
   if (sp.closed) return;

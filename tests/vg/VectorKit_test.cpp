@@ -177,6 +177,20 @@ TEST_F(KitTest, PathPointsDropNonFiniteAndNearDuplicates)
   // Three points: two caps of two sections each and one join.
   EXPECT_EQ(4u + 2u + 4u, s.paths[0].stroke.size());
 
+  // A sub-path whose start is dropped begins at its first finite point: its segments do not
+  // join the triangle before it.
+  MakeClosedPolygon(ctx, {{0, 0}, {10, 0}, {10, 10}});
+  BeginSubpathAt(ctx, INFINITY, 0);
+  AddLineSegmentTo(ctx, 50, 50);
+  AddLineSegmentTo(ctx, 60, 50);
+  AddLineSegmentTo(ctx, 60, 60);
+  FillCurrentPath(ctx);
+  const RecordedCall f = LastDraw();
+  ASSERT_EQ(2u, f.paths.size());
+  EXPECT_EQ(3u, f.paths[0].fill.size());
+  ASSERT_EQ(3u, f.paths[1].fill.size());
+  for (const VectorVertex& v : f.paths[1].fill) EXPECT_GE(v.x, 50.0f);
+
   // A lone point and a path of only dropped points draw nothing.
   recorder.ClearCalls();
   StartPath(ctx);
