@@ -12,6 +12,7 @@
 #pragma once
 
 #include "editor/IGraphics.h"
+#include "graphs/GraphAxis.h"
 #include "platform/base/WDL_PtrList.h"
 
 class ICaptionControl;
@@ -22,10 +23,18 @@ class IHelpButtonControl;
 class IKnobMultiControl;
 class IPlugBase;
 class IRadioButtonsControlExt;
+class GraphControl10;
 class VuMeterControl;
 
 // The value captions' colour.
 extern const IColor CaptionTextColor;
+
+// The graph's label tables (value text, label text): the frequency axis from 20 Hz to 20 kHz,
+// and the plug-in's dB axis from -120 to 0 dB. Empty labels keep their positions' lines.
+constexpr int kFrequencyAxisLabelCount = 10;
+constexpr int kDecibelAxisLabelCount = 7;
+extern const AxisLabelText FrequencyAxisLabels[kFrequencyAxisLabelCount];
+extern const AxisLabelText DecibelAxisLabels[kDecibelAxisLabelCount];
 
 class GUIHelper9
 {
@@ -87,6 +96,17 @@ public:
   void AttachAll(IGraphics* graphics);
   // The plain value of the parameter to every control bound to it, when there is an editor.
   static void PushParamToEditor(IPlugBase* plug, int paramIdx);
+  // Defines the parameter (an int 0..1 named name) and makes the graph at (x, y) of the
+  // graph bitmap's size, which is never drawn unless useAsBackground; outBitmap, when given,
+  // receives the bitmap. The shadow image is accepted and not used.
+  GraphControl10* CreateGraph(IPlugBase* plug, IGraphics* graphics, int paramIdx, const char* name, int id,
+                              const char* file, int frames, int x, int y, int curveCount, int pointCount,
+                              int shadowId, const char* shadowFile, FramedBitmap* outBitmap, bool useAsBackground);
+  // The graph's x scale to the analysed frequencies of a bufferSize frame at the rate
+  // (logarithmic unless the curves come already warped), and a new logarithmic frequency axis
+  // without the labels above the top. Not-finite or non-positive rates keep the axis. Runs in
+  // the plug-in's reset, mutex held; takes no lock.
+  static void UpdateFrequencyAxis(GraphControl10* graph, int bufferSize, bool alreadyWarped, double sampleRate);
 
   void AddWidget(IControl* control) { mWidgetList.Add(control); }
   void AddExtraControl(IControl* control) { mExtraList.Add(control); }
@@ -113,6 +133,10 @@ public:
                               const char* text, int x, int y, int alignment);
   // A text on a zero-height rectangle 12 pixels wide around x.
   IControl* AddTextAt(IPlugBase* plug, IText* style, const char* text, int x, int y);
+  // The graph with the bundle's "font.ttf", filed among the widgets; background (not owned)
+  // is shown behind the curves when given.
+  GraphControl10* MakeGraphControl(IPlugBase* plug, IGraphics* graphics, int paramIdx, int x, int y, int w, int h,
+                                   int curveCount, int pointCount, LICE_IBitmap* background);
 
   // ---- for tests and the builders added later ---------------------------------------------
   const WDL_PtrList<IControl>& BitmapList() const { return mBitmapList; }

@@ -8,6 +8,7 @@
 #include "editor/VuMeterControl.h"
 #include "framework/IParam.h"
 #include "graphs/GUIHelper9.h"
+#include "graphs/GraphControl10.h"
 #include "plugin/VorandelFftObj.h"
 
 #include <algorithm>
@@ -35,8 +36,9 @@ constexpr const char* kBundleId = "com.corvane.vst.CWVorandel";
 // open call hands over the parameter.
 constexpr double kDefaultSmoothCoefficient = 0.9825303638884204;
 
-// The "sc signal" and the other two curves are blanked with this marker.
-constexpr double kNoValueMarker = 1e16;
+// The graph: "signal", "sc signal" and "result", one point per 4 analysed bins.
+constexpr int kGraphCurves = 3;
+constexpr int kGraphPoints = 256;
 
 // The knob images: the three small knobs share one strip (under three cache ids), the
 // large one has its own; shadows and diffuse images are handed over and not drawn.
@@ -159,9 +161,10 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   helper.CreatePluginName(this, gui, 102, "resources/img/plugname.png", GUIHelper9::kPlacementBottom);
   helper.CreateHelpButton(this, gui, 120, "resources/img/help-button.png", 122, "manual/CW-Vorandel_manual-EN.pdf",
                           GUIHelper9::kPlacementBottom);
-  // The graph's parameter: the graph builder will define it with the graph (the table says
-  // so); until then the plug-in defines it here, so hosts and presets always see seven.
-  DefineParam(this, kGraph);
+  // The builder defines "Graph" with the graph; graph.png gives it its size only.
+  mGraph = helper.CreateGraph(this, gui, kGraph, kVorandelParams[kGraph].name, 118, "resources/img/graph.png", 1, 0,
+                              0, kGraphCurves, kGraphPoints, 119, "resources/img/graph-shadows.png", nullptr, false);
+  SetUpGraph();
   AfterGraphSetup(this, gui, &helper);
   helper.AttachAll(gui);
 
@@ -365,32 +368,60 @@ void Vorandel::MeterSetInformHost(bool inform)
   if (mMeter) mMeter->SetInformHost(inform);
 }
 
-// The graph (GraphControl10) is built by the editor builder's graph part, which also fills
-// in these helpers; each names the control call it stands for. Until then the pointer stays
-// null and the helpers have nothing to reach.
+// The graph (GraphControl10) belongs to the editor; these reach it while it exists. Its value
+// operations take the plug-in mutex themselves (already held here).
+
+void Vorandel::SetUpGraph()
+{
+  if (!mGraph) return;
+  static const int kSeparator[4] = {24, 24, 24, 255};
+  static const int kGridLine[4] = {48, 48, 48, 255};
+  static const int kText[4] = {170, 170, 170, 255};
+  mGraph->SetClearColor(0, 0, 0, 255);
+  mGraph->SetSeparator(kSeparator, 2.0);
+  mGraph->SetYScaleFactor(1.0);
+  // The analyser's curves arrive already warped onto the log axis: the x scale stays linear.
+  GUIHelper9::UpdateFrequencyAxis(mGraph, kFrameSize, true, GetSampleRate());
+  static const struct
+  {
+    const char* description;
+    int r, g, b;
+    double lineWidth;
+    bool fill;
+    bool setFillAlpha; // "result" keeps the curve's default
+  } kCurves[kGraphCurves] = {
+    {"signal", 64, 64, 255, 2.0, true, true},
+    {"sc signal", 200, 200, 255, 1.0, false, true},
+    {"result", 255, 200, 64, 2.0, false, false},
+  };
+  for (int c = 0; c < kGraphCurves; ++c)
+  {
+    const auto& k = kCurves[c];
+    mGraph->SetCurveDescription(c, k.description, kText);
+    mGraph->SetCurveColor(c, k.r, k.g, k.b);
+    mGraph->SetCurveAlpha(c, 1.0);
+    mGraph->SetCurveLineWidth(c, k.lineWidth);
+    mGraph->SetCurveFill(c, k.fill, 0.0);
+    if (k.setFillAlpha) mGraph->SetCurveFillAlpha(c, 0.2);
+    mGraph->SetCurveYScale(c, false, -120.0, 0.0);
+  }
+  // After the curves' y scales: the labels stand at the heights of their levels.
+  mGraph->SetVerticalAxis(DecibelAxisLabels, kDecibelAxisLabelCount, kGridLine, kText, nullptr, 0.0, 4.0, 1.0,
+                          false, nullptr, true);
+}
 
 void Vorandel::GraphBlankCurve(int curve)
 {
-  if (!mGraph) return;
-  (void)curve; // GraphControl10::SetCurveSingleValue(curve, kNoValueMarker)
-  (void)kNoValueMarker;
+  if (mGraph) mGraph->SetCurveSingleValue(curve, NoValueMarker);
 }
 
 void Vorandel::GraphUpdateFrequencyAxis()
 {
-  if (!mGraph) return;
-  // GUIHelper9::UpdateFrequencyAxis(graph, kFrameSize, 1, sample rate)
+  GUIHelper9::UpdateFrequencyAxis(mGraph, kFrameSize, true, GetSampleRate());
 }
 
 void Vorandel::FeedGraphCurve(int curve, const WDL_TypedBuf<double>& valuesDb, int bufferSize, double keepFraction,
                               double floorDb)
 {
-  if (!mGraph) return;
-  // GraphControl10::SetCurveSpectrumPeaks(curve, valuesDb, bufferSize, sample rate,
-  // keepFraction, floorDb)
-  (void)curve;
-  (void)valuesDb;
-  (void)bufferSize;
-  (void)keepFraction;
-  (void)floorDb;
+  if (mGraph) mGraph->SetCurveSpectrumPeaks(curve, valuesDb, bufferSize, GetSampleRate(), keepFraction, floorDb);
 }

@@ -66,6 +66,9 @@ private:
   void MeterSetHold(bool hold);
   bool MeterIsHeld() const;
   void MeterSetInformHost(bool inform);
+  // The graph's look: black behind the curves, the separator, the frequency and dB axes,
+  // the three curves' descriptions, colours, widths, fill and scales.
+  void SetUpGraph();
   void GraphBlankCurve(int curve);
   void GraphUpdateFrequencyAxis();
 

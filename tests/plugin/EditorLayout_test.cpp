@@ -15,6 +15,7 @@
 #include "editor/ITextControl.h"
 #include "editor/VuMeterControl.h"
 #include "framework/IParam.h"
+#include "graphs/GraphControl10.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,8 @@ enum Kind
   kKnob,
   kRadio,
   kText,
-  kCaption
+  kCaption,
+  kGraphView
 };
 
 bool IsKind(IControl* c, Kind k)
@@ -69,6 +71,7 @@ bool IsKind(IControl* c, Kind k)
   case kRadio: return typeid(*c) == typeid(IRadioButtonsControlExt);
   case kText: return typeid(*c) == typeid(ITextControl);
   case kCaption: return typeid(*c) == typeid(ICaptionControl);
+  case kGraphView: return typeid(*c) == typeid(GraphControl10);
   }
   return false;
 }
@@ -121,6 +124,7 @@ TEST_F(Layout, ControlsInDrawingOrderWithTheirRectangles)
   for (const Knob& k : knobs)
     want.push_back({k.name, kKnob, IRECT(k.x, k.y, k.x + k.image.W, k.y + k.image.FrameHeight()), k.param, false});
   want.push_back({"mode", kRadio, IRECT(130, 508, 130 + radio.W, 560), kMode, false});
+  want.push_back({"graph", kGraphView, IRECT(0, 0, Image(118, 1).W, Image(118, 1).H), kGraph, false});
   const int gainRow = 210 + meter.FrameHeight() + 3;
   want.push_back({"GAIN", kText, IRECT(350, gainRow, 406, gainRow), -1, false});
   for (const Knob& k : knobs)
@@ -152,6 +156,7 @@ TEST_F(Layout, ControlsInDrawingOrderWithTheirRectangles)
     EXPECT_EQ(c->IsMouseTransparent(), e.transparent) << i << " " << e.what;
   }
   EXPECT_EQ(plug->Meter(), g->GetControl(8));
+  EXPECT_EQ(plug->Graph(), g->GetControl(14));
 }
 
 TEST_F(Layout, TextsAndValuesAtTheDefaults)
@@ -160,9 +165,9 @@ TEST_F(Layout, TextsAndValuesAtTheDefaults)
   {
     int index;
     const char* text;
-  } texts[] = {{14, "GAIN"},    {15, "SILENCE THRS."}, {16, "-120.0 dB"}, {17, "SMOOTH"},      {18, "50.0 %"},
-               {19, "SC. GAIN"}, {20, "0.0 dB"},       {21, "DRY/WET"},   {22, "100.0 %"},     {23, "AUTOMATION"},
-               {24, "BYPASS/WRITE"}, {25, "READ"},      {26, "v5.1.2"}};
+  } texts[] = {{15, "GAIN"},    {16, "SILENCE THRS."}, {17, "-120.0 dB"}, {18, "SMOOTH"},      {19, "50.0 %"},
+               {20, "SC. GAIN"}, {21, "0.0 dB"},       {22, "DRY/WET"},   {23, "100.0 %"},     {24, "AUTOMATION"},
+               {25, "BYPASS/WRITE"}, {26, "READ"},      {27, "v5.1.2"}};
   for (const auto& t : texts)
   {
     auto* text = dynamic_cast<ITextControl*>(g->GetControl(t.index));
@@ -185,7 +190,7 @@ TEST_F(Layout, TextsAndValuesAtTheDefaults)
   EXPECT_EQ(radio->SelectedButton(), 0);
   // Captions open the text field on a click; the version text and the meter label lie on
   // zero-height rectangles that nothing can hit.
-  EXPECT_FALSE(g->GetControl(16)->PromptDisabled());
+  EXPECT_FALSE(g->GetControl(17)->PromptDisabled());
   auto* help = static_cast<IHelpButtonControl*>(g->GetControl(7));
   const std::string doc = help->DocumentPath();
   EXPECT_EQ(doc.substr(doc.rfind('/')), "/CW-Vorandel_manual-EN.pdf");
@@ -195,10 +200,10 @@ TEST_F(Layout, TextsAndValuesAtTheDefaults)
 TEST_F(Layout, ClicksPassThroughTitlesToWhatLiesBelow)
 {
   // The middle of the "DRY/WET" title hits the background; the knob, the caption, the help
-  // button and the mode buttons are hit themselves.
-  const IRECT title = g->GetControl(21)->GetRECT();
+  // button, the mode buttons and the graph are hit themselves.
+  const IRECT title = g->GetControl(22)->GetRECT();
   EXPECT_EQ(g->ControlIndexAt((title.L + title.R) / 2, (title.T + title.B) / 2), 0);
-  for (int index : {7, 12, 13, 22})
+  for (int index : {7, 12, 13, 14, 23})
   {
     const IRECT r = g->GetControl(index)->GetRECT();
     EXPECT_EQ(g->ControlIndexAt(r.L, r.T), index) << index;
