@@ -27,8 +27,10 @@
 #include "graphs/GraphAxis.h"
 #include "graphs/GraphCurve4.h"
 #include "graphs/GraphFrame.h"
+#include "platform/vg/VectorKit.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,7 +41,11 @@ class LICE_GL_SysBitmap;
 class SpectrogramDisplay;
 class SpectrogramDisplayScroll;
 class SpectrogramDisplayScroll2;
-struct VectorContext;
+
+// Text in the face "font" at (x, y), size x scale, aligned by the kit's bits (horizontal |
+// vertical), in the low bytes of the four colour ints; the state is pushed and popped.
+void DrawGraphText(VectorContext* vg, const char* text, const int colour[4], int hAlign, int vAlign, double x,
+                   double y, double size, double scale);
 
 class GraphControl10 : public IControl
 {
@@ -247,6 +253,12 @@ public:
   // Copies what a frame shows into the frame record under the plug-in mutex, runs the
   // auto-adjust step and clears redraw pending. Editor's thread.
   void ReadFrame();
+  // Sends the frame record to the kit, StartFrame to FinishFrame, without the mutex: what
+  // RenderGL does after the bitmap is cleared (tests draw through a recording context).
+  void DrawFrame(VectorContext* vg);
+  // The clear colour as the GPU bitmap's colour word: red in the lowest byte, then green,
+  // blue and alpha, each trunc(255 c).
+  static uint32_t PackedClearColour(const std::array<float, 4>& rgba);
 
 private:
   // The views' share of a frame. PrepareViews runs inside ReadFrame, under the plug-in
@@ -290,22 +302,24 @@ private:
 
   // ---- drawing (GraphControl10Drawing.cpp; editor's thread, context current) -----------
   bool EnsureVectorContext();
+  // One frame: the frame record read, images and GPU bitmap made, the bitmap cleared, the
+  // record drawn.
   void DrawGraph();
-  void DrawCurve(const GraphCurve4& curve);
-  void DrawCurveLine(const GraphCurve4& curve);
-  void DrawFillUnder(const GraphCurve4& curve);
-  void DrawSingleValueH(const GraphCurve4& curve);
-  void DrawSingleValueV(const GraphCurve4& curve);
-  void DrawPoints(const GraphCurve4& curve);
-  void DrawBars(const GraphCurve4& curve);
-  void DrawPolyline(const GraphCurve4& curve);
-  void DrawAxisLines(const GraphAxis& axis, bool horizontal);
-  void DrawAxisLabels(const GraphAxis& axis, bool horizontal);
-  void DrawLegend();
-  void DrawSeparator();
-  void DrawImage(int image);
-  void ApplyCurveStyle(const GraphCurve4& curve);
-  void ApplyPointWeight(const GraphCurve4& curve, double w);
+  int ImageFromBitmap(LICE_IBitmap* bitmap);
+  void DrawImage(VectorContext* vg, int image);
+  void DrawCurve(VectorContext* vg, const GraphCurve4& curve);
+  void DrawCurveLine(VectorContext* vg, const GraphCurve4& curve);
+  void DrawFillUnder(VectorContext* vg, const GraphCurve4& curve);
+  void DrawSingleValue(VectorContext* vg, const GraphCurve4& curve, bool horizontal);
+  void DrawPoints(VectorContext* vg, const GraphCurve4& curve);
+  void DrawBars(VectorContext* vg, const GraphCurve4& curve);
+  void DrawPolyline(VectorContext* vg, const GraphCurve4& curve);
+  void DrawAxisLines(VectorContext* vg, const GraphAxis& axis, bool horizontal);
+  void DrawAxisLabels(VectorContext* vg, const GraphAxis& axis, bool horizontal);
+  void DrawLegend(VectorContext* vg);
+  void DrawSeparator(VectorContext* vg);
+  static void ApplyCurveStyle(VectorContext* vg, const GraphCurve4& curve);
+  static void ApplyPointWeight(VectorContext* vg, const GraphCurve4& curve, double w);
   double HorizontalLabelX(const GraphAxis& axis, double p) const;
   double VerticalLabelY(const GraphAxis& axis, double p) const;
 

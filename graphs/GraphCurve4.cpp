@@ -30,8 +30,10 @@ GraphCurve4::~GraphCurve4() = default;
 
 void GraphCurve4::SetDescription(const char* text, const int colour[4])
 {
+  mDescription.reset();
+  if (!text) return; // no description: the legend leaves the curve out
   mDescription.reset(new char[kDescriptionBytes]());
-  if (text) std::strncpy(mDescription.get(), text, kDescriptionBytes - 1);
+  std::strncpy(mDescription.get(), text, kDescriptionBytes - 1);
   if (colour) std::copy(colour, colour + 4, mDescriptionColour.begin());
 }
 

@@ -29,7 +29,7 @@ public:
   GraphCurve4(const GraphCurve4&) = delete;
   GraphCurve4& operator=(const GraphCurve4&) = delete;
 
-  // A fresh zero-filled buffer with text cut to 255 characters; null text leaves it empty.
+  // A fresh zero-filled buffer with text cut to 255 characters; null text drops it.
   void SetDescription(const char* text, const int colour[4]);
   const char* Description() const { return mDescription.get(); }
 

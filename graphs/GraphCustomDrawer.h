@@ -4,7 +4,7 @@
 // The graph does not own its drawers.
 #pragma once
 
-struct VectorContext;
+#include "platform/vg/VectorKit.h"
 
 class GraphCustomDrawer
 {
