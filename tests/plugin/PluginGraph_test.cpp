@@ -2,9 +2,8 @@
 // real blocks, READ mode blanking the curves, and the frequency axis rebuilt when the
 // sample rate changes (and kept for rates that cannot be analysed).
 #include "framework/IParam.h"
-#include "framework/PluginCreation.h"
 #include "graphs/GraphControl10.h"
-#include "plugin/Vorandel.h"
+#include "tests/plugin/InProcessVorandel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +13,6 @@
 
 namespace
 {
-intptr_t QuietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-  return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-Vorandel* gMade = nullptr;
-IPlugVST* MakeVorandel(audioMasterCallback hostCallback)
-{
-  gMade = new Vorandel(hostCallback);
-  return gMade;
-}
-
 struct PluginGraph : ::testing::Test
 {
   AEffect* e = nullptr;
@@ -35,9 +22,8 @@ struct PluginGraph : ::testing::Test
 
   void SetUp() override
   {
-    e = CreatePluginInstance(&QuietHost, &MakeVorandel);
+    e = inprocess::CreateVorandel(&plug);
     ASSERT_NE(e, nullptr);
-    plug = gMade;
     graph = plug->Graph();
     ASSERT_NE(graph, nullptr);
     e->dispatcher(e, effOpen, 0, 0, nullptr, 0.f);

@@ -5,8 +5,7 @@
 // callbacks, and every output sample and every block's "Gain" must agree within 1e-12 of
 // the signal's peak, so that no later change to a fast path can drift from it.
 #include "framework/IParam.h"
-#include "framework/PluginCreation.h"
-#include "plugin/Vorandel.h"
+#include "tests/plugin/InProcessVorandel.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +21,6 @@ namespace
 {
 constexpr double kTolerance = 1e-12; // relative to the peak of the reference output
 constexpr double kGainPeakDb = 12.0; // the peak of "Gain"'s range
-
-// A host that answers only the version query: no transport, no automation.
-intptr_t QuietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-  return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-Vorandel* gMade = nullptr;
-
-IPlugVST* MakeVorandel(audioMasterCallback hostCallback)
-{
-  gMade = new Vorandel(hostCallback);
-  return gMade;
-}
 
 double Noise(int64_t t, int ch)
 {
@@ -72,9 +57,9 @@ struct Render
 Render RenderCase(const Case& c, bool reference, double seconds)
 {
   Render r;
-  AEffect* e = CreatePluginInstance(&QuietHost, &MakeVorandel);
+  Vorandel* plug = nullptr;
+  AEffect* e = inprocess::CreateVorandel(&plug);
   if (!e) return r;
-  Vorandel* plug = gMade;
   plug->SelectReferenceArithmetic(reference);
   e->dispatcher(e, effOpen, 0, 0, nullptr, 0.f);
   e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, float(c.rate));
