@@ -128,7 +128,6 @@ LICE_GLBitmap* GraphControl10::RenderGL(bool draw)
   // The context, its shaders and the font are made here, outside the plug-in mutex: the
   // first frame after every open takes tens of milliseconds no audio block may wait for.
   EnsureVectorContext();
-  // The spectrogram views take the renderer context here, once they exist.
   if (mVg && mRedrawPending.load()) DrawGraph();
   glDisable(GL_BLEND);
   return mBitmap;
@@ -167,7 +166,7 @@ void GraphControl10::DeleteVectorContext()
 
 void GraphControl10::ReleaseGL()
 {
-  // The spectrogram views release their images and forget the context here, once they exist.
+  ReleaseViews();
   if (mVg)
   {
     if (mBgImage) ReleaseImage(mVg, mBgImage);
@@ -200,7 +199,13 @@ void GraphControl10::DrawGraph()
   ReadFrame(); // the only part under the plug-in mutex
   const GraphFrame& f = mFrame;
 
-  // The spectrogram views refresh their images here, once they exist.
+  // The views take the context and upload what ReadFrame copied; a scrolling view always
+  // asks for the next frame.
+  if (UploadViews(mVg))
+  {
+    SetDirty(true);
+    mRedrawPending.store(true);
+  }
   if (mBgBitmap && !mBgImage) mBgImage = ImageFromBitmap(mBgBitmap);
   if (mOverlayBitmap && !mOverlayImage) mOverlayImage = ImageFromBitmap(mOverlayBitmap);
 
@@ -228,13 +233,13 @@ void GraphControl10::DrawFrame(VectorContext* vg)
   StartFrame(vg, w, h, 1.0f);
   if (mBgImage) DrawImage(vg, mBgImage);
   for (GraphCustomDrawer* d : mCustomDrawers) d->DrawBefore(vg, w, h);
-  // The spectrogram, scrolling and second scrolling views draw themselves here.
+  DrawViews(w, h);
   if (f.hasHAxis) DrawAxisLines(vg, f.hAxis, true);
   if (f.hasVAxis) DrawAxisLines(vg, f.vAxis, false);
   PushDrawState(vg);
   for (const auto& c : f.curves) DrawCurve(vg, *c);
   PopDrawState(vg);
-  // The spectrogram view's mini view draws itself here.
+  DrawViewsMiniView(w, h);
   if (f.hasHAxis) DrawAxisLabels(vg, f.hAxis, true);
   if (f.hasVAxis) DrawAxisLabels(vg, f.vAxis, false);
   DrawLegend(vg);
