@@ -448,8 +448,11 @@ TEST(RenderToolOurs, EditorOpenDuringTheRenderRecordsWhatTheMeterSends)
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   TempDir dir;
   WriteNoise(dir, "in.wav"); // 1.5 s, rendered in real time with the editor open
+  // Unloading the plug-in unloads Mesa's driver, whose caches the leak checker would report
+  // as an unknown module's; the editor's own leaks are checked in process.
   const RunResult r = RunHost({"render", kOurPlugin, "--in", dir.Path("in.wav"), "--out", dir.Path("out.wav"),
-                               "--editor", "--automation", dir.Path("sent.csv"), "--gain-csv", dir.Path("gain.csv")});
+                               "--editor", "--automation", dir.Path("sent.csv"), "--gain-csv", dir.Path("gain.csv")},
+                              true);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto sent = CsvRows(dir.Path("sent.csv")), gain = CsvRows(dir.Path("gain.csv"));
   // 12.5 reports a second over 1.5 s and the latency's 46 ms; a busy machine may lose one or two.
