@@ -12,13 +12,34 @@ namespace
 constexpr png_uint_32 kMaxSide = 16384;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 
-// libpng reports errors by longjmp; nothing with a destructor may live in the frames it
-// jumps over, so the decoding below keeps to plain C storage.
 struct Decoded
 {
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   unsigned char* rgba = nullptr; // width * height * 4 bytes, R, G, B, A
+};
+
+// libpng reports errors by longjmp back into the function that called setjmp. Everything
+// that must outlive the jump (libpng's structs and our buffers) lives in a job owned by the
+// caller, so that function reads none of its own locals after the jump and no optimiser can
+// lose a value it kept in a register; the caller frees the job whichever way the run ended.
+// Nothing with a destructor may live in the frames the jump crosses, so the jobs hold plain
+// C storage.
+struct ReadJob
+{
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  unsigned char* pixels = nullptr;
+  png_bytep* rows = nullptr;
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+};
+
+struct WriteJob
+{
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  unsigned char* row = nullptr;
 };
 
 void SilentWarning(png_structp, png_const_charp) {}
@@ -28,25 +49,12 @@ void ErrorExit(png_structp png, png_const_charp)
   png_longjmp(png, 1);
 }
 
-bool Decode(FILE* f, Decoded* out)
+// Kept out of line: inlined into its caller, the job would become that caller's local again.
+[[gnu::noinline]] bool RunRead(FILE* f, ReadJob* job)
 {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorExit, SilentWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info)
-  {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
-  }
-  unsigned char* volatile pixels = nullptr;
-  png_bytep* volatile rows = nullptr;
-  if (setjmp(png_jmpbuf(png)))
-  {
-    std::free(pixels);
-    std::free(rows);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
+  if (setjmp(png_jmpbuf(job->png))) return false;
+  png_structp png = job->png;
+  png_infop info = job->info;
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_init_io(png, f);
   png_read_info(png, info);
@@ -69,52 +77,55 @@ bool Decode(FILE* f, Decoded* out)
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "layout");
 
-  pixels = static_cast<unsigned char*>(std::malloc(size_t(width) * height * 4));
-  rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-  if (!pixels || !rows) png_error(png, "memory");
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * width * 4;
-  png_read_image(png, rows);
+  job->pixels = static_cast<unsigned char*>(std::malloc(size_t(width) * height * 4));
+  job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+  if (!job->pixels || !job->rows) png_error(png, "memory");
+  for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = job->pixels + size_t(y) * width * 4;
+  png_read_image(png, job->rows);
   png_read_end(png, nullptr);
-
-  std::free(rows);
-  png_destroy_read_struct(&png, &info, nullptr);
-  out->width = width;
-  out->height = height;
-  out->rgba = pixels;
+  job->width = width;
+  job->height = height;
   return true;
 }
 
-bool Encode(FILE* f, LICE_IBitmap* bitmap, bool withAlpha)
+bool Decode(FILE* f, Decoded* out)
 {
+  ReadJob job;
+  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorExit, SilentWarning);
+  if (!job.png) return false;
+  job.info = png_create_info_struct(job.png);
+  const bool ok = job.info && RunRead(f, &job);
+  std::free(job.rows);
+  if (ok)
+  {
+    out->width = job.width;
+    out->height = job.height;
+    out->rgba = job.pixels;
+  }
+  else
+  {
+    std::free(job.pixels);
+  }
+  png_destroy_read_struct(&job.png, &job.info, nullptr);
+  return ok;
+}
+
+[[gnu::noinline]] bool RunWrite(FILE* f, LICE_IBitmap* bitmap, bool withAlpha, WriteJob* job)
+{
+  if (setjmp(png_jmpbuf(job->png))) return false;
+  png_structp png = job->png;
   const int w = bitmap->PixelWidth(), h = bitmap->PixelHeight();
-  LICE_pixel* src = bitmap->PixelData();
-  const int stride = bitmap->RowStride();
-  if (w <= 0 || h <= 0 || !src || stride < w) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorExit, SilentWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info)
-  {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  const int channels = withAlpha ? 4 : 3;
-  unsigned char* volatile row = static_cast<unsigned char*>(std::malloc(size_t(w) * channels));
-  if (!row || setjmp(png_jmpbuf(png)))
-  {
-    std::free(row);
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
+  const LICE_pixel* src = bitmap->PixelData();
+  const size_t stride = size_t(bitmap->RowStride());
   png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8,
+  png_set_IHDR(png, job->info, png_uint_32(w), png_uint_32(h), 8,
                withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+  png_write_info(png, job->info);
   for (int y = 0; y < h; ++y)
   {
-    const LICE_pixel* in = src + size_t(y) * size_t(stride);
-    unsigned char* o = row;
+    const LICE_pixel* in = src + size_t(y) * stride;
+    unsigned char* o = job->row;
     for (int x = 0; x < w; ++x)
     {
       *o++ = static_cast<unsigned char>(LICE_GETR(in[x]));
@@ -122,12 +133,25 @@ bool Encode(FILE* f, LICE_IBitmap* bitmap, bool withAlpha)
       *o++ = static_cast<unsigned char>(LICE_GETB(in[x]));
       if (withAlpha) *o++ = static_cast<unsigned char>(LICE_GETA(in[x]));
     }
-    png_write_row(png, row);
+    png_write_row(png, job->row);
   }
-  png_write_end(png, info);
-  std::free(row);
-  png_destroy_write_struct(&png, &info);
+  png_write_end(png, job->info);
   return true;
+}
+
+bool Encode(FILE* f, LICE_IBitmap* bitmap, bool withAlpha)
+{
+  const int w = bitmap->PixelWidth(), h = bitmap->PixelHeight();
+  if (w <= 0 || h <= 0 || !bitmap->PixelData() || bitmap->RowStride() < w) return false;
+  WriteJob job;
+  job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorExit, SilentWarning);
+  if (!job.png) return false;
+  job.info = png_create_info_struct(job.png);
+  job.row = static_cast<unsigned char*>(std::malloc(size_t(w) * (withAlpha ? 4 : 3)));
+  const bool ok = job.info && job.row && RunWrite(f, bitmap, withAlpha, &job);
+  std::free(job.row);
+  png_destroy_write_struct(&job.png, &job.info);
+  return ok;
 }
 } // namespace
 

@@ -141,9 +141,13 @@ TEST(Png, SixteenBitAndEightBitColourWithAndWithoutAlpha)
     PngLayout s{5, 3, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}, false, 0, true};
     for (int y = 0; y < 3; ++y)
     {
-      std::vector<unsigned char> row;
+      std::vector<unsigned char> row(15);
       for (int x = 0; x < 5; ++x)
-        row.insert(row.end(), {static_cast<unsigned char>(x * 40), static_cast<unsigned char>(y * 90), 7});
+      {
+        row[size_t(3 * x)] = static_cast<unsigned char>(x * 40);
+        row[size_t(3 * x + 1)] = static_cast<unsigned char>(y * 90);
+        row[size_t(3 * x + 2)] = 7;
+      }
       s.rows.push_back(row);
     }
     WriteLayout(path, s);
@@ -173,6 +177,17 @@ TEST(Png, WriteThenLoadRoundTripsAndReusesABitmap)
   ASSERT_NE(opaque.bm, nullptr);
   EXPECT_EQ(At(opaque.bm, 1, 1), At(&bm, 1, 1) | 0xff000000u);
   std::remove(path.c_str());
+}
+
+TEST(Png, AWriteLibpngRefusesFailsAndLeavesNoFile)
+{
+  // Wider than libpng's own limit on a header: the error arrives by longjmp after the row
+  // buffer exists (a leak or a crash on that path shows under the sanitizers).
+  LICE_MemBitmap wide(PNG_USER_WIDTH_MAX + 1, 1);
+  const std::string path = TempPath("wide.png");
+  EXPECT_FALSE(WritePngFile(path.c_str(), &wide));
+  EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
+  EXPECT_FALSE(WritePngFile(::testing::TempDir().c_str(), &wide)) << "a folder";
 }
 
 TEST(Png, MissingTruncatedAndForeignFilesGiveNull)
