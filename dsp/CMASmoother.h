@@ -30,7 +30,7 @@ private:
   void TrackConstantInput(const double* in, int n);
   bool RunningMean(WDL_TypedBuf<double>& averages);
 
-  int blockSize; // stored, not used by any operation
+  [[maybe_unused]] int blockSize; // stored, not used by any operation
   int window;    // w; h = w / 2
   bool firstCall = true;
   double runningMean = 0.0;

@@ -45,6 +45,12 @@ public:
     return v;
   }
 
+  // Plain values straight into the parameters: no handler runs.
+  void SetValues(const std::vector<double>& v)
+  {
+    for (int i = 0; i < NParams(); ++i) GetParam(i)->SetPlainValue(v[size_t(i)]);
+  }
+
   // ---- recorded operations ----
   void ResetProcessing() override
   {

@@ -39,11 +39,6 @@ public:
     if (fillSlots) FillEmptyPresets();
     events.clear();
   }
-
-  void SetValues(const std::vector<double>& v)
-  {
-    for (int i = 0; i < NParams(); ++i) GetParam(i)->SetPlainValue(v[size_t(i)]);
-  }
 };
 
 

@@ -185,11 +185,11 @@ TEST(State, RoundTripIsExact)
 {
   Fixture f;
   const std::vector<double> values = {-33.3, 12.5, 59.9, 0.1, 1, -11.7, 1};
-  for (int i = 0; i < 7; ++i) f.plug.GetParam(i)->SetPlainValue(values[size_t(i)]);
+  f.plug.SetValues(values);
   StateChunk first;
   f.plug.WriteState(&first);
 
-  for (int i = 0; i < 7; ++i) f.plug.GetParam(i)->SetPlainValue(kDefaults[size_t(i)]);
+  f.plug.SetValues(kDefaults);
   EXPECT_EQ(f.plug.ReadState(&first, 0), 56);
   EXPECT_EQ(f.plug.Values(), values);
   // Every handler once, in index order, after all reads.
@@ -256,7 +256,7 @@ TEST(State, DamagedStatesAreRefusedWhole)
   for (Case& c : cases)
   {
     Fixture f;
-    for (int i = 0; i < 7; ++i) f.plug.GetParam(i)->SetPlainValue(before[size_t(i)]);
+    f.plug.SetValues(before);
     EXPECT_EQ(f.plug.UnserializeParams(&c.chunk, c.pos), -1) << c.what;
     EXPECT_EQ(f.plug.Values(), before) << c.what;
     EXPECT_TRUE(f.plug.handled.empty()) << c.what; // no handler for a refused state
@@ -342,9 +342,9 @@ struct BankFixture : Fixture
 {
   BankFixture() : Fixture(3)
   {
-    for (int i = 0; i < 7; ++i) plug.GetParam(i)->SetPlainValue(second[size_t(i)]);
+    plug.SetValues(second);
     plug.StoreDefaultPresets("second", 1);
-    for (int i = 0; i < 7; ++i) plug.GetParam(i)->SetPlainValue(kDefaults[size_t(i)]);
+    plug.SetValues(kDefaults);
     plug.SerializePresets(&blob);
     plug.handled.clear();
   }
