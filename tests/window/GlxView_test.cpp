@@ -5,6 +5,7 @@
 #include "platform/window/GlxView.h"
 #include "platform/window/HostWindow.h"
 #include "platform/window/XErrorTrap.h"
+#include "tests/editor/GlDriverKeepAlive.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>
@@ -74,6 +75,7 @@ protected:
   void SetUp() override
   {
     if (!HostDisplayAvailable()) GTEST_SKIP() << "no X display";
+    KeepGlDriverLoaded();
     ASSERT_TRUE(host.Create(456, 660, "test host"));
   }
   void TearDown() override { SetHiddenGlExtensionsForTesting(nullptr); }
