@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -306,7 +307,14 @@ void Vorandel::ProcessDoubleBlock(double** inputs, double** outputs, int nFrames
   FitList(mSideChainIn, mSideChainSpare, CountChannels(sideChainPtrs));
   FitList(mOut, mOutSpare, CountChannels(outPtrs));
   DspUtils::GatherHostBuffers(this, inputs, outputs, nFrames, mMainIn, mSideChainIn, mOut);
-  if (mMainIn.empty() || mOut.empty()) return;
+  if (mMainIn.empty() || mOut.empty())
+  {
+    // A skipped block comes out silent in both precisions: the double path writes straight
+    // into the host's buffers, and a host that reuses them would play their last contents.
+    for (int k = 0; outputs && k < NOutChannels(); ++k)
+      if (outputs[k]) std::memset(outputs[k], 0, sizeof(double) * size_t(nFrames));
+    return;
+  }
 
   // Every engine channel is fed in every block: a missing main or side-chain channel is
   // fed silence (and left out of the analyser's mixes), so no channel falls behind.

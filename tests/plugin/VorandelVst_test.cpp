@@ -285,6 +285,47 @@ TEST_F(VorandelVst, BothPrecisionsCarryTheDelayedMainSignal)
   }
 }
 
+TEST_F(VorandelVst, ASkippedBlockComesOutSilentInBothPrecisions)
+{
+  // No main input (an arrangement of 0 inputs): the plug-in skips the block. A host that
+  // reuses its buffers must hear silence, not what they held before.
+  host.Open(44100, kBlock);
+  VstSpeakerArrangement none = {}, stereo = {};
+  none.type = kSpeakerArrEmpty;
+  stereo.numChannels = 2;
+  stereo.type = kSpeakerArrStereo;
+  ASSERT_EQ(host.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&none), &stereo), 1);
+  host.Resume();
+  float* floatIn[4];
+  double* doubleIn[4];
+  for (int ch = 0; ch < 4; ++ch)
+  {
+    floatIn[ch] = host.FloatIn(ch);
+    doubleIn[ch] = host.DoubleIn(ch);
+    for (int i = 0; i < kBlock; ++i) floatIn[ch][i] = float(doubleIn[ch][i] = 0.5);
+  }
+  std::vector<float> floatOut[2];
+  std::vector<double> doubleOut[2];
+  for (int block = 0; block < 3; ++block)
+  {
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      floatOut[ch].assign(kBlock, 777.0f);
+      doubleOut[ch].assign(kBlock, 777.0);
+    }
+    float* fo[2] = {floatOut[0].data(), floatOut[1].data()};
+    double* dout[2] = {doubleOut[0].data(), doubleOut[1].data()};
+    effect->processReplacing(effect, floatIn, fo, kBlock);
+    effect->processDoubleReplacing(effect, doubleIn, dout, kBlock);
+    for (int ch = 0; ch < 2; ++ch)
+      for (int i = 0; i < kBlock; ++i)
+      {
+        ASSERT_EQ(floatOut[ch][size_t(i)], 0.0f) << "float, block " << block << " ch " << ch << " i " << i;
+        ASSERT_EQ(doubleOut[ch][size_t(i)], 0.0) << "double, block " << block << " ch " << ch << " i " << i;
+      }
+  }
+}
+
 TEST_F(VorandelVst, SteadyStateBlocksDoNotAllocate)
 {
   testhost::AllocationCounter counter;
