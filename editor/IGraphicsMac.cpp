@@ -21,18 +21,19 @@ IGraphicsMac::~IGraphicsMac() { CloseView(); }
 
 void IGraphicsMac::FinishTextEntry()
 {
-  if (mView) mView->endUserInput();
+  if (IGraphicsCocoa_vVorandel_vst* view = mView) view->endUserInput();
 }
 
 void IGraphicsMac::ChangeSize(int width, int height)
 {
   if (width == Width() && height == Height()) return;
-  if (mView) mView->setIsResizing(true);
+  IGraphicsCocoa_vVorandel_vst* view = mView;
+  if (view) view->setIsResizing(true);
   IGraphics::ChangeSize(width, height);
-  if (mView)
+  if (view)
   {
-    mView->setFrameSize(width, height);
-    mView->setIsResizing(false);
+    view->setFrameSize(width, height);
+    view->setIsResizing(false);
   }
 }
 
@@ -56,10 +57,11 @@ IPopupMenu* IGraphicsMac::RunPopupMenu(IPopupMenu* menu, IRECT* rect)
 
 void IGraphicsMac::OpenTextEntry(IControl* control, IText* text, IRECT* rect, const char* initialText, IParam* param)
 {
-  if (!mView || !rect) return;
+  IGraphicsCocoa_vVorandel_vst* view = mView;
+  if (!view || !rect) return;
   // The view rectangle is one pixel larger in both directions than the IRECT.
-  mView->createTextEntry(control, param, text, initialText, rect->L, rect->T, rect->R - rect->L + 1,
-                         rect->B - rect->T + 1);
+  view->createTextEntry(control, param, text, initialText, rect->L, rect->T, rect->R - rect->L + 1,
+                        rect->B - rect->T + 1);
 }
 
 void IGraphicsMac::HostExecutablePath(WDL_String* out)
@@ -193,8 +195,13 @@ void IGraphicsMac::CloseView()
 
 void IGraphicsMac::OnHostIdle()
 {
-  if (!mView || !pthread_equal(mViewThread, pthread_self())) return;
-  if (!mView->onIdle())
+  // Under the surface mutex, as open and close are: a close on another thread waits for
+  // the frame in progress, and the idle after it finds no view. The plug-in mutex, which
+  // the event handlers and the frame take, comes second.
+  WDL_MutexLock lock(&mMutex);
+  IGraphicsCocoa_vVorandel_vst* view = mView;
+  if (!view || !pthread_equal(mViewThread, pthread_self())) return;
+  if (!view->onIdle())
   {
     // The host destroyed its window under us: the same end as a close, without touching
     // the gone window.

@@ -5,16 +5,22 @@
 // textures. It composites the draw bitmap through one texture (the OpenGL steps of a frame)
 // and draws the controls' own GPU images over it.
 //
-// Threads: everything here runs on the host's GUI thread. OpenView and CloseView come
+// Threads: a host should open, idle and close the editor on its GUI thread, the one that
+// opened it; calls from other threads are safe all the same. OpenView and CloseView come
 // from effEditOpen/effEditClose without the plug-in mutex (making a window and a context
 // takes longer than an audio block may wait) and run under the surface mutex; the OpenGL
 // objects are released with the plug-in mutex held as well, because the controls'
-// ReleaseGL takes no lock of its own. OnHostIdle comes without the plug-in mutex and paints
-// under the surface mutex. The lock order stays surface first, then plug-in.
+// ReleaseGL takes no lock of its own. OnHostIdle comes without the plug-in mutex and runs
+// under the surface mutex too, so a close from another thread waits for a frame in
+// progress; idles from a thread other than the opener are ignored (the view's window,
+// context and events are that thread's). The lock order stays surface first, then
+// plug-in. The view pointer is atomic so that IsViewOpen and NativeView may be asked from
+// anywhere.
 #pragma once
 
 #include "editor/IGraphics.h"
 
+#include <atomic>
 #include <pthread.h>
 
 class IGraphicsCocoa_vVorandel_vst;
@@ -40,7 +46,7 @@ public:
 
   void FinishTextEntry() override;
   void ChangeSize(int width, int height) override;
-  bool IsViewOpen() override { return mView != nullptr; }
+  bool IsViewOpen() override { return mView.load() != nullptr; }
   const char* BackendName() override { return "Cocoa GUI"; }  // the name callers know
   int ShowAlert(const char* text, const char* caption, int type) override;
   IPopupMenu* RunPopupMenu(IPopupMenu* menu, IRECT* rect) override;
@@ -61,7 +67,7 @@ public:
   void OpenInHostWindow(void* hostWindow) override { OpenView(hostWindow); }
   void CloseHostWindow() override { CloseView(); }
   void CloseView() override;
-  void* NativeView() override { return mView; }
+  void* NativeView() override { return mView.load(); }
   bool ClipboardText(WDL_String* out) override;
   void RefreshTooltips() override {}
   bool PresentFrame(IRECT*, PresentScope) override { return true; }
@@ -86,12 +92,12 @@ public:
   void CompositeGLBitmap(LICE_GLBitmap* bitmap, IRECT* rect, TexturedRectMode mode);
   void DrawPixelsToWindow(LICE_IBitmap* bitmap, IRECT* rect);
 
-  IGraphicsCocoa_vVorandel_vst* View() const { return mView; }
+  IGraphicsCocoa_vVorandel_vst* View() const { return mView.load(); }
 
 private:
-  IGraphicsCocoa_vVorandel_vst* mView = nullptr;
+  std::atomic<IGraphicsCocoa_vVorandel_vst*> mView{nullptr};
   WDL_String mBundleID;
-  // The thread that opened the view: idle calls from any other thread are ignored, so the
-  // view is never pumped and closed at the same time.
+  // The thread that opened the view (read and written under the surface mutex): idle calls
+  // from any other thread are ignored.
   pthread_t mViewThread;
 };

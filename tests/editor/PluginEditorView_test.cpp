@@ -196,6 +196,55 @@ TEST_P(PluginEditor, AudioThreadPathsIntoTheOpenEditorAllocateNothing)
   host.Dispatch(effEditClose);
 }
 
+// A hostile host spreads the editor over two threads: one opens and idles without pause
+// while the other closes, or one idles while the other opens and closes. The close waits
+// for the frame in progress, the idles after it find no editor, and nothing is freed
+// under a frame or read while it is written (the sanitizer builds see it when it is).
+TEST_P(PluginEditor, OpenIdleAndCloseOnDifferentThreads)
+{
+  struct Case
+  {
+    const char* what;
+    bool openOnIdler; // else opened here; always closed here
+  };
+  const Case cases[] = {{"opened and idled on one thread, closed on another", true},
+                        {"opened and closed on one thread, idled from another", false}};
+  // Open once first: the display libraries keep what they load for the process.
+  ASSERT_TRUE(OpenEditor());
+  host.Dispatch(effEditClose);
+  for (const Case& c : cases)
+    for (int cycle = 0; cycle < 8; ++cycle)
+    {
+      SCOPED_TRACE(std::string(c.what) + ", cycle " + std::to_string(cycle));
+      std::atomic<bool> stop{false}, openDone{false}, opened{false};
+      std::atomic<int> idles{0};
+      std::thread idler([&] {
+        if (c.openOnIdler)
+        {
+          opened = OpenEditor();
+          openDone = true;
+        }
+        for (; !stop; ++idles) host.Dispatch(effEditIdle);
+      });
+      if (!c.openOnIdler)
+      {
+        opened = OpenEditor();
+        openDone = true;
+      }
+      while (!openDone) std::this_thread::yield();
+      // A few frames (25 a second) go by, so the close lands at a different point of one.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50 + 9 * cycle));
+      host.Dispatch(effEditClose);
+      const int idlesAtClose = idles;
+      while (idles < idlesAtClose + 20) std::this_thread::yield();
+      stop = true;
+      idler.join();
+      ASSERT_TRUE(opened);
+      ASSERT_EQ(0, window.ChildCount());
+    }
+  EXPECT_EQ(0, host.GuardFaults());
+}
+
 TEST_P(PluginEditor, HostDestroyingItsWindowBeforeClosingIsSurvived)
 {
   ASSERT_TRUE(OpenEditor());
