@@ -1,6 +1,7 @@
 #include "tests/host/VstHost.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,11 @@ namespace
 // The host being loaded: the plug-in may call back from its entry point before the
 // effect record (and our pointer in it) exists.
 thread_local VstHost* tLoadingHost = nullptr;
+
+// The host extension some plug-ins answer through effVendorSpecific: index 7 is the display
+// of a normalised value, index 8 asks whether a parameter is enumerated (not continuous).
+constexpr intptr_t kHostExtensionAnswer = 0xBEEF;
+constexpr int32_t kHostExtensionIntParam = 8;
 
 template <typename T>
 T GuardValue();
@@ -89,15 +95,35 @@ bool ParseDisplay(const std::string& text, double* value, int* decimals = nullpt
   return true;
 }
 
-// The whole text as a number (no unit, no trailing characters).
-bool ParseWholeNumber(const std::string& text, double* value)
+// The whole text as a decimal number (no unit, no trailing characters).
+bool ParseDecimal(const std::string& text, double* value)
 {
+  // Only decimal notation ([sign] digits [. digits] [exponent]): strtod alone would also take
+  // "0x10", "inf" and "nan", which no user means as a plain value.
   const std::string t = Trim(text);
-  if (t.empty())
+  size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+  size_t digits = 0;
+  for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) ++digits;
+  if (i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) ++digits;
+  if (digits == 0)
     return false;
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || !std::isfinite(v))
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E'))
+  {
+    size_t e = i + 1;
+    if (e < t.size() && (t[e] == '+' || t[e] == '-'))
+      ++e;
+    const size_t first = e;
+    while (e < t.size() && std::isdigit(static_cast<unsigned char>(t[e])))
+      ++e;
+    if (e == first)
+      return false;
+    i = e;
+  }
+  if (i != t.size())
+    return false;
+  const double v = std::strtod(t.c_str(), nullptr);
+  if (!std::isfinite(v))
     return false;
   *value = v;
   return true;
@@ -175,7 +201,10 @@ bool VstHost::Load(const std::string& path)
 {
   Unload();
   mError.clear();
-  mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // dlopen looks a name without a slash up on the library path; a file of that name in the
+  // working folder is what a user naming it means.
+  const bool here = path.find('/') == std::string::npos && access(path.c_str(), F_OK) == 0;
+  mLibrary = dlopen((here ? "./" + path : path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!mLibrary)
   {
     const char* why = dlerror();
@@ -344,7 +373,7 @@ std::string VstHost::DisplayOfNormalized(int index, float normalized)
 {
   char buf[512] = {};
   // The host-extension query (effVendorSpecific with effGetParamDisplay) leaves the value alone.
-  if (Dispatch(effVendorSpecific, effGetParamDisplay, index, buf, normalized) == 0xBEEF)
+  if (Dispatch(effVendorSpecific, effGetParamDisplay, index, buf, normalized) == kHostExtensionAnswer)
   {
     buf[sizeof buf - 1] = '\0';
     return buf;
@@ -386,8 +415,39 @@ bool VstHost::SetParamFromText(int index, const std::string& rawText, std::strin
   };
 
   double v;
-  if (ParseWholeNumber(text, &v))
+  if (ParseDecimal(text, &v))
   {
+    // An enumerated parameter (the plug-in says so through the host extension) takes only
+    // the values it shows: one between them is refused, not rounded to a neighbour.
+    if (Dispatch(effVendorSpecific, kHostExtensionIntParam, index) == kHostExtensionAnswer)
+    {
+      std::vector<std::string> values;
+      bool known = false;
+      for (int k = 0; k <= 1000; ++k)
+      {
+        const std::string d = Trim(DisplayOfNormalized(index, float(k) / 1000.f));
+        if (!values.empty() && values.back() == d)
+          continue;
+        values.push_back(d);
+        double dv;
+        known = known || (ParseDisplay(d, &dv) && std::fabs(dv - v) <= 1e-9 * std::max(1.0, std::fabs(v)));
+      }
+      if (!known)
+      {
+        std::string list;
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+          if (values.size() > 12 && i == 5)
+          {
+            list += ", ...";
+            i = values.size() - 2;
+            continue;
+          }
+          list += (i ? ", " : "") + values[i];
+        }
+        return fail(name + " has no value " + text + " (it takes " + list + ")");
+      }
+    }
     const std::string loText = DisplayOfNormalized(index, 0.f), hiText = DisplayOfNormalized(index, 1.f);
     double lo, hi;
     int dLo = 0, dHi = 0;
