@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 using namespace tooltest;
 
 namespace
@@ -244,13 +246,15 @@ TEST(RenderTool, RefusedInputGivesOneLineAndWritesNothing)
     three.ch.assign(3, std::vector<double>(1000, 0.0));
     ASSERT_TRUE(WriteWav(dir.Path("three.wav"), three));
     std::ofstream(dir.Path("bad-state.txt")) << "vorandel-host state 1\nplugin 0x44334551 6\n0 7.5 Low\n";
+    ASSERT_EQ(mkdir(dir.Path("folder").c_str(), 0700), 0);
   }
+  const std::string folder = dir.Path("folder");
   const std::string in = dir.Path("in.wav"), out = dir.Path("out.wav");
   const struct
   {
     std::vector<std::string> args;
     int exitCode;
-    const char* message;
+    std::string message;
   } cases[] = {
     {{"render", kEqPlugin, "--in", dir.Path("missing.wav"), "--out", out}, 1, "No such file or directory"},
     {{"render", kEqPlugin, "--in", dir.Path("text.wav"), "--out", out}, 1, "is not an audio file"},
@@ -272,6 +276,14 @@ TEST(RenderTool, RefusedInputGivesOneLineAndWritesNothing)
       dir.Path("no-such-folder/state.txt")},
      1, "cannot write"},
     {{"render", kEqPlugin, "--in", in, "--out", dir.Path("out.mp9")}, 1, "use a .wav or .flac"},
+    // Folders where files belong: nothing is rendered, and no output appears without the others.
+    {{"render", kEqPlugin, "--in", in, "--out", out, "--state", folder}, 1, "cannot read " + folder + ": Is a directory"},
+    {{"render", VORANDEL_PROBE_PLUGIN, "--in", in, "--out", out, "--automation", folder}, 1, "Is a directory"},
+    {{"render", kEqPlugin, "--in", in, "--out", out, "--save-state", folder}, 1, "Is a directory"},
+    {{"render", kEqPlugin, "--in", in, "--out", folder}, 1, "Is a directory"},
+    // Plain values are decimal numbers, and an enumerated parameter takes only its own.
+    {{"render", kOurPlugin, "--in", in, "--out", out, "--set", "ScGain=0x10"}, 1, "bad value \"0x10\" for ScGain"},
+    {{"render", kOurPlugin, "--in", in, "--out", out, "--set", "Mode=0.5"}, 1, "Mode has no value 0.5 (it takes 0, 1)"},
     {{"render", kEqPlugin, "--in", in, "--demo", "--out", out}, 2, "drop --in"},
     {{"render", kEqPlugin, "--in", in}, 2, "needs --out"},
     {{"render", kEqPlugin, "--in", in, "--out", out, "--block", "0"}, 2, "--block"},
@@ -290,6 +302,52 @@ TEST(RenderTool, RefusedInputGivesOneLineAndWritesNothing)
     for (const std::string& f : dir.Files())
       EXPECT_EQ(f.find(".partial"), std::string::npos) << f << " left by " << what;
   }
+}
+
+TEST(RenderTool, NamesOfEveryLegalLengthAndPlugInsNamedWithoutAFolder)
+{
+  TempDir dir;
+  WriteNoise(dir, "in.wav");
+  // 255 characters, the most a file name may have: every output is written under its name.
+  const std::string stem(251, 'n');
+  const RunResult r = RunHost({"render", VORANDEL_PROBE_PLUGIN, "--in", dir.Path("in.wav"), "--out",
+                               dir.Path(stem + ".wav"), "--automation", dir.Path(stem + ".csv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(FileExists(dir.Path(stem + ".wav")));
+  EXPECT_TRUE(FileExists(dir.Path(stem + ".csv")));
+  for (const std::string& f : dir.Files())
+    EXPECT_EQ(f.find(".partial"), std::string::npos) << f;
+
+  // A plug-in named inside its own folder is that file, not a library looked up elsewhere.
+  const std::string plugin = VORANDEL_PROBE_PLUGIN;
+  const size_t slash = plugin.rfind('/');
+  const RunResult info = RunHost({"info", plugin.substr(slash + 1)}, false, plugin.substr(0, slash));
+  EXPECT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("parameters   2"), std::string::npos) << info.out;
+}
+
+TEST(RenderTool, AWavCutShortRendersWhatItHoldsAndSaysSo)
+{
+  TempDir dir;
+  const Audio whole = Stereo(kRate, Noise(20000, 0.1, 1), Noise(20000, 0.1, 2));
+  ASSERT_TRUE(WriteWav(dir.Path("whole.wav"), whole, false));
+  // 16-bit stereo: 4 bytes a frame after a 44-byte header; keep the header and 5000 frames.
+  const std::string bytes = ReadText(dir.Path("whole.wav"));
+  ASSERT_EQ(bytes.size(), 44u + 4u * 20000u);
+  std::ofstream(dir.Path("cut.wav"), std::ios::binary) << bytes.substr(0, 44 + 4 * 5000);
+  const RunResult r = RunHost({"render", VORANDEL_PROBE_PLUGIN, "--in", dir.Path("cut.wav"), "--out", dir.Path("out.wav")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("cut.wav is cut short: its data chunk announces 20000 frames, 5000 are there"), std::string::npos)
+    << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  Audio out;
+  ASSERT_TRUE(ReadWav(dir.Path("out.wav"), &out));
+  EXPECT_EQ(out.Frames(), 5000u);
+
+  // A whole file says nothing.
+  const RunResult quiet = RunHost({"render", VORANDEL_PROBE_PLUGIN, "--in", dir.Path("whole.wav"), "--out", dir.Path("out.wav")});
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
 }
 
 TEST(RenderTool, DemoRunsAtTheRateAskedForAndWritesFlac)

@@ -140,10 +140,11 @@ std::string Quote(const std::string& s)
 }
 } // namespace
 
-RunResult RunHost(const std::vector<std::string>& args, bool thirdPartyLeaks)
+RunResult RunHost(const std::vector<std::string>& args, bool thirdPartyLeaks, const std::string& workingDir)
 {
   TempDir scratch;
-  std::string cmd = thirdPartyLeaks ? "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " : "";
+  std::string cmd = workingDir.empty() ? "" : "cd " + Quote(workingDir) + " && ";
+  cmd += thirdPartyLeaks ? "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " : "";
   cmd += Quote(VORANDEL_HOST_PATH);
   for (const std::string& a : args)
     cmd += " " + Quote(a);

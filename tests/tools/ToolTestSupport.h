@@ -48,9 +48,11 @@ struct RunResult
   int exitCode = -1;
   std::string out, err;
 };
-// Runs vorandel-host. Debian's LSP plug-ins leak a few blocks of their own; under the leak
-// checker, runs that load them pass thirdPartyLeaks to leave those unreported.
-RunResult RunHost(const std::vector<std::string>& args, bool thirdPartyLeaks = false);
+// Runs vorandel-host, in workingDir when one is given. Debian's LSP plug-ins leak a few
+// blocks of their own; under the leak checker, runs that load them pass thirdPartyLeaks to
+// leave those unreported.
+RunResult RunHost(const std::vector<std::string>& args, bool thirdPartyLeaks = false,
+                  const std::string& workingDir = "");
 
 // Leaves allocations made in its lifetime out of the leak checker's report (in-process
 // loads of plug-ins that leak); does nothing without the sanitizer.

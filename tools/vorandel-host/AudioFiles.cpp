@@ -23,7 +23,61 @@ std::string Extension(const std::string& path)
   return ext;
 }
 
+uint32_t LittleEndian32(const unsigned char* b)
+{
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// The frames a RIFF WAV file's data chunk announces, when more bytes are announced than the
+// file holds after the chunk's start; 0 otherwise (a whole file, another container, or a
+// streamed file's placeholder length, 0 or 0xFFFFFFFF).
+int64_t FramesAnnouncedBeyondTheEnd(const std::string& path)
+{
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f)
+    return 0;
+  int64_t announced = 0;
+  unsigned char head[12], chunk[8];
+  uint32_t blockAlign = 0;
+  if (std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+  {
+    while (std::fread(chunk, 1, 8, f) == 8)
+    {
+      const uint32_t size = LittleEndian32(chunk + 4);
+      const long start = std::ftell(f);
+      if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16)
+      {
+        unsigned char fmt[16];
+        if (std::fread(fmt, 1, 16, f) != 16)
+          break;
+        blockAlign = uint32_t(fmt[12]) | uint32_t(fmt[13]) << 8;
+      }
+      else if (std::memcmp(chunk, "data", 4) == 0)
+      {
+        if (std::fseek(f, 0, SEEK_END) != 0)
+          break;
+        const long present = std::ftell(f) - start;
+        if (blockAlign > 0 && size != 0 && size != 0xFFFFFFFFu && present >= 0 && int64_t(size) > present)
+          announced = int64_t(size / blockAlign);
+        break;
+      }
+      if (std::fseek(f, start + long(size) + long(size & 1), SEEK_SET) != 0)
+        break;
+    }
+  }
+  std::fclose(f);
+  return announced;
+}
+
 } // namespace
+
+std::string TemporaryPathBeside(const std::string& path)
+{
+  static int serial = 0;
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return folder + ".vorandel-host-" + std::to_string(long(getpid())) + "-" + std::to_string(serial++) + ".partial";
+}
 
 AudioReader::~AudioReader()
 {
@@ -55,6 +109,8 @@ bool AudioReader::Open(const std::string& path, std::string* error)
     *error = path + " has " + std::to_string(mInfo.channels) + " channels; mono or stereo expected";
     return false;
   }
+  if ((mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV)
+    mAnnouncedFrames = FramesAnnouncedBeyondTheEnd(path);
   return true;
 }
 
@@ -84,10 +140,9 @@ template void AudioReader::Read<double>(double*, double*, int);
 AudioWriter::~AudioWriter()
 {
   if (mFile)
-  {
     sf_close(mFile);
-    std::remove(mTempPath.c_str());
-  }
+  if (!mTempPath.empty())
+    std::remove(mTempPath.c_str()); // finished but never put in place
 }
 
 bool AudioWriter::Open(const std::string& path, int channels, int rate, std::string* error)
@@ -106,7 +161,7 @@ bool AudioWriter::Open(const std::string& path, int channels, int rate, std::str
     return false;
   }
   mPath = path;
-  mTempPath = path + ".partial-" + std::to_string(long(getpid()));
+  mTempPath = TemporaryPathBeside(path);
   mFile = sf_open(mTempPath.c_str(), SFM_WRITE, &info);
   if (!mFile)
   {
@@ -141,11 +196,26 @@ bool AudioWriter::Finish(std::string* error)
     return false;
   const int rc = sf_close(mFile);
   mFile = nullptr;
-  if (rc != 0 || std::rename(mTempPath.c_str(), mPath.c_str()) != 0)
+  if (rc != 0)
   {
-    *error = "cannot write " + mPath + ": " + std::strerror(errno);
+    *error = "cannot write " + mPath + ": " + sf_error_number(rc);
     std::remove(mTempPath.c_str());
+    mTempPath.clear();
     return false;
   }
   return true;
+}
+
+bool AudioWriter::Commit(std::string* error)
+{
+  if (mFile || mTempPath.empty())
+    return false;
+  const bool renamed = std::rename(mTempPath.c_str(), mPath.c_str()) == 0;
+  if (!renamed)
+  {
+    *error = "cannot write " + mPath + ": " + std::strerror(errno);
+    std::remove(mTempPath.c_str());
+  }
+  mTempPath.clear();
+  return renamed;
 }

@@ -7,6 +7,7 @@
 #include "platform/window/HostWindow.h"
 #include "tests/host/VstHost.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -390,7 +391,7 @@ public:
   bool Write(const std::string& path, const std::string& text, std::string* error)
   {
     mPath = path;
-    mTemp = path + ".partial-" + std::to_string(long(getpid()));
+    mTemp = TemporaryPathBeside(path);
     std::ofstream f(mTemp, std::ios::binary);
     f << text;
     f.flush();
@@ -419,15 +420,44 @@ private:
   std::string mPath, mTemp;
 };
 
-bool LoadState(testhost::VstHost& host, const std::string& path, std::string* error)
+// The whole file; false with *error set when it cannot be opened or read (a folder opens
+// but does not read).
+bool ReadWholeFile(const std::string& path, std::string* all, std::string* error)
 {
-  std::ifstream f(path, std::ios::binary);
+  FILE* f = std::fopen(path.c_str(), "rb");
   if (!f)
   {
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    all->append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  const int why = errno;
+  std::fclose(f);
+  if (failed)
+    *error = "cannot read " + path + ": " + std::strerror(why);
+  return !failed;
+}
+
+// An output must be a file (new or to replace): found out before anything is rendered, so
+// that no output is put in place unless all of them can be.
+bool CanWriteOver(const std::string& path, std::string* error)
+{
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return true;
+  *error = "cannot write " + path + ": " + std::strerror(EISDIR);
+  return false;
+}
+
+bool LoadState(testhost::VstHost& host, const std::string& path, std::string* error)
+{
+  std::string all;
+  if (!ReadWholeFile(path, &all, error))
+    return false;
   AEffect* e = host.Effect();
   const std::string bad = "state file " + path + " is damaged";
   std::istringstream s(all);
@@ -758,6 +788,9 @@ int RunRender(const std::vector<std::string>& args)
   if (const int rc = ParseOptions(args, &o))
     return rc;
   std::string error;
+  for (const std::string* path : {&o.out, &o.automation, &o.gainCsv, &o.saveState})
+    if (!CanWriteOver(*path, &error))
+      return Fail(error);
 
   // Inputs first: nothing is loaded or written when they are wrong.
   AudioReader mainFile, sideFile;
@@ -778,6 +811,13 @@ int RunRender(const std::vector<std::string>& args)
         return Fail("side-chain " + o.sidechain + " is at " + std::to_string(sideFile.Rate()) + " Hz, " + o.in +
                     " at " + std::to_string(mainFile.Rate()) + " Hz; files are not resampled");
     }
+    // A file cut short plays what it holds, and the user hears why it ends early.
+    const std::pair<const AudioReader*, const std::string*> inputs[] = {{&mainFile, &o.in}, {&sideFile, &o.sidechain}};
+    for (const auto& in : inputs)
+      if (in.first->AnnouncedFrames() > 0)
+        std::fprintf(stderr, "vorandel-host: warning: %s is cut short: its data chunk announces %lld frames, %lld are "
+                     "there; rendering those\n", in.second->c_str(), (long long)in.first->AnnouncedFrames(),
+                     (long long)in.first->Frames());
   }
 
   testhost::VstHost host;
@@ -905,8 +945,8 @@ int RunRender(const std::vector<std::string>& args)
       (!StateText(host, o.saveState, &stateText, &error) || !stateFile.Write(o.saveState, stateText, &error)))
     return Fail(error);
   host.Unload();
-  if (!writer.Finish(&error) || !automationFile.Commit(&error) || !gainFile.Commit(&error) ||
-      !stateFile.Commit(&error))
+  if (!writer.Finish(&error) || !writer.Commit(&error) || !automationFile.Commit(&error) ||
+      !gainFile.Commit(&error) || !stateFile.Commit(&error))
     return Fail(error);
 
   std::printf("%-12sRMS           400 ms range after the first second\n", "levels");

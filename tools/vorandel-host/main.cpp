@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace
 {
@@ -54,11 +55,19 @@ int main(int argc, char** argv)
     return 0;
   }
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "info")
-    return RunInfo(args);
-  if (command == "render")
-    return RunRender(args);
-  if (command == "editor")
-    return RunEditor(args);
+  try
+  {
+    if (command == "info")
+      return RunInfo(args);
+    if (command == "render")
+      return RunRender(args);
+    if (command == "editor")
+      return RunEditor(args);
+  }
+  catch (const std::exception& e)
+  {
+    // Whatever slipped through still ends in one line and a failure status, not an abort.
+    return Fail(e.what());
+  }
   return Misuse("unknown command \"" + command + "\"");
 }
