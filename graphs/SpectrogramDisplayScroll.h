@@ -123,7 +123,7 @@ private:
   SpectrogramLineQueue mPendingMagnitudes;
   SpectrogramLineQueue mPendingPhases;
   double mLineCredit = 0.0;
-  IPlugBase* mPlugin;
+  [[maybe_unused]] IPlugBase* mPlugin; // kept from construction; nothing here reads it yet
   bool mWasScrolling = false;
   double mOffset = 0.0;
   bool mScrolling = false;
