@@ -489,6 +489,15 @@ void MakeQuarterTurn()
     gQuarterTurn[j] = ComplexBin{std::cos(step * j), std::sin(step * j)};
 }
 
+// Sizes below 4 and silent inputs are left to the complex forms; for the others the
+// table is made (once) and the real form goes on.
+bool RealFormServes(int m, bool silent)
+{
+  if (m < 4 || !FftIsValidSize(unsigned(m)) || silent) return false;
+  std::call_once(gQuarterTurnOnce, MakeQuarterTurn);
+  return true;
+}
+
 // e^(-i 2 pi k / m) for 0 <= k < m / 2.
 inline ComplexBin HalfTurnTwiddle(int k, int m)
 {
@@ -508,12 +517,11 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
                                            int gain, WDL_TypedBuf<ComplexBin>& scratch)
 {
   const int m = samples.GetSize();
-  if (m < 4 || !FftIsValidSize(unsigned(m)) || DspUtils::IsSilent(samples))
+  if (!RealFormServes(m, DspUtils::IsSilent(samples)))
   {
     TransformForward(samples, out, gain, scratch);
     return;
   }
-  std::call_once(gQuarterTurnOnce, MakeQuarterTurn);
   ComplexBin* X = out.Resize(m);
   const int h = m / 2;
   ComplexBin* z = scratch.Resize(h);
@@ -553,12 +561,11 @@ void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, W
                                            int divisor, WDL_TypedBuf<ComplexBin>& scratch)
 {
   const int m = in.GetSize();
-  if (m < 4 || !FftIsValidSize(unsigned(m)) || DspUtils::IsSilentSpectrum(in))
+  if (!RealFormServes(m, DspUtils::IsSilentSpectrum(in)))
   {
     TransformInverse(in, out, divisor, scratch);
     return;
   }
-  std::call_once(gQuarterTurnOnce, MakeQuarterTurn);
   double* x = out.Resize(m);
   const int h = m / 2;
   ComplexBin* z = scratch.Resize(h);

@@ -4,6 +4,7 @@
 #include "plugin/VorandelParams.h"
 #include "tests/host/AllocationCounter.h"
 #include "tests/host/VstHost.h"
+#include "tests/plugin/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,8 @@ constexpr double kHalfDb = -6.020599913279624; // ln(0.5) * 20 / ln 10
 // in[0..3] := main L, main R, side-chain L, side-chain R at sample t.
 using Stimulus = std::function<void(int64_t t, double* in)>;
 
-double Tone(int64_t t, double rate, double hz, double amp, double phase)
-{
-  return amp * std::sin(6.283185307179586 * hz * double(t) / rate + phase);
-}
+using testsignals::Noise;
+using testsignals::Tone;
 
 // Main: a few steady tones per channel, silent before kStart.
 void MainTones(int64_t t, double rate, double* in)
@@ -41,16 +40,6 @@ void MainTones(int64_t t, double rate, double* in)
   }
   in[0] = Tone(t, rate, 441.0, 0.4, 0.0) + Tone(t, rate, 2205.0, 0.2, 0.3);
   in[1] = Tone(t, rate, 661.5, 0.3, 1.0) + Tone(t, rate, 4999.0, 0.15, 2.0);
-}
-
-// Deterministic noise in -0.5..0.5, different per channel.
-double Noise(int64_t t, int ch)
-{
-  uint64_t h = uint64_t(t) * 0x9E3779B97F4A7C15ull + uint64_t(ch + 1) * 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 31;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 29;
-  return double(h >> 11) / double(1ull << 53) - 0.5;
 }
 
 void MainNoise(int64_t t, double* in)

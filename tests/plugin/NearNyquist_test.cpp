@@ -7,6 +7,7 @@
 // synthesises at one rate and resamples to another (sox does, when the rate is given after
 // "-n") low-passes exactly the band this test is about and hides the loss.
 #include "tests/host/VstHost.h"
+#include "tests/plugin/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,7 @@ const double kRates[] = {44100.0, 48000.0, 88200.0, 96000.0};
 // Uniform in -kAmp..kAmp, different per channel, the same sequence at every rate.
 double Noise(int64_t t, int ch)
 {
-  uint64_t h = uint64_t(t) * 0x9E3779B97F4A7C15ull + uint64_t(ch + 1) * 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 31;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 29;
-  return kAmp * (2.0 * double(h >> 11) / double(1ull << 53) - 1.0);
+  return kAmp * (2.0 * testsignals::Noise(t, ch));
 }
 
 using Signal = std::function<double(int64_t t, int ch)>; // 0 before kStart

@@ -6,6 +6,7 @@
 // the signal's peak, so that no later change to a fast path can drift from it.
 #include "framework/IParam.h"
 #include "tests/plugin/InProcessVorandel.h"
+#include "tests/plugin/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,8 @@ namespace
 constexpr double kTolerance = 1e-12; // relative to the peak of the reference output
 constexpr double kGainPeakDb = 12.0; // the peak of "Gain"'s range
 
-double Noise(int64_t t, int ch)
-{
-  uint64_t h = uint64_t(t) * 0x9E3779B97F4A7C15ull + uint64_t(ch + 1) * 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 31;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 29;
-  return double(h >> 11) / double(1ull << 53) - 0.5;
-}
-
-double Tone(int64_t t, double rate, double hz, double amp)
-{
-  return amp * std::sin(6.283185307179586 * hz * double(t) / rate);
-}
+using testsignals::Noise;
+using testsignals::Tone;
 
 struct Case
 {
