@@ -558,23 +558,37 @@ private:
   std::vector<testhost::HostCall> mScratch, mPoints;
 };
 
-// The log as "time_s,value" in the parameter's plain unit.
-std::string AutomationText(testhost::VstHost& host, const AutomationLog& log, double rate)
+// One value of a parameter at a host transport position.
+struct ParamPoint
 {
-  const int index = log.Index();
+  int64_t samplePos;
+  float normalized;
+};
+
+// Points as "time_s,value" in the parameter's plain unit.
+std::string PlainCsv(testhost::VstHost& host, int index, const std::vector<ParamPoint>& points, double rate)
+{
   std::ostringstream s;
   s << "time_s," << host.ParamName(index) << "_" << (host.ParamLabel(index).empty() ? "value" : host.ParamLabel(index))
     << "\n";
   char line[96];
-  for (const testhost::HostCall& c : log.Points())
+  for (const ParamPoint& p : points)
   {
     double plain;
-    if (!host.PlainOfNormalized(index, c.opt, &plain))
-      plain = c.opt;
-    std::snprintf(line, sizeof line, "%.6f,%.6f\n", double(c.samplePos) / rate, plain);
+    if (!host.PlainOfNormalized(index, p.normalized, &plain))
+      plain = p.normalized;
+    std::snprintf(line, sizeof line, "%.6f,%.6f\n", double(p.samplePos) / rate, plain);
     s << line;
   }
   return s.str();
+}
+
+std::string AutomationText(testhost::VstHost& host, const AutomationLog& log, double rate)
+{
+  std::vector<ParamPoint> points;
+  for (const testhost::HostCall& c : log.Points())
+    points.push_back({c.samplePos, c.opt});
+  return PlainCsv(host, log.Index(), points, rate);
 }
 
 // The "Gain" parameter itself, sampled after every block: what the plug-in wrote, headless
@@ -585,29 +599,14 @@ public:
   explicit GainLog(int index) : mIndex(index) {}
   void Sample(testhost::VstHost& host, int64_t samplePos)
   {
-    if (mIndex >= 0) mPoints.emplace_back(samplePos, host.GetParam(mIndex));
+    if (mIndex >= 0) mPoints.push_back({samplePos, host.GetParam(mIndex)});
   }
-  std::string Text(testhost::VstHost& host, double rate) const
-  {
-    std::ostringstream s;
-    s << "time_s," << host.ParamName(mIndex) << "_" << (host.ParamLabel(mIndex).empty() ? "value" : host.ParamLabel(mIndex))
-      << "\n";
-    char line[96];
-    for (const auto& p : mPoints)
-    {
-      double plain;
-      if (!host.PlainOfNormalized(mIndex, p.second, &plain))
-        plain = p.second;
-      std::snprintf(line, sizeof line, "%.6f,%.6f\n", double(p.first) / rate, plain);
-      s << line;
-    }
-    return s.str();
-  }
+  std::string Text(testhost::VstHost& host, double rate) const { return PlainCsv(host, mIndex, mPoints, rate); }
   int Points() const { return int(mPoints.size()); }
 
 private:
   int mIndex;
-  std::vector<std::pair<int64_t, float>> mPoints;
+  std::vector<ParamPoint> mPoints;
 };
 
 // The plug-in's editor open in a window of ours for the whole render, as in a DAW that
