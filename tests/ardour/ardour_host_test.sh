@@ -3,7 +3,9 @@
 # with a side-chain, renders through it with its own exporter and restores its parameters.
 #
 #   ardour_host_test.sh audio  PLUGIN.so WORKDIR   scan, levelling, read mode, state
-#   ardour_host_test.sh editor PLUGIN.so WORKDIR   the editor opened by Ardour under Xvfb
+#   ardour_host_test.sh editor PLUGIN.so WORKDIR   the editor opened by Ardour under Xvfb, its
+#                                                  controls at the defaults, and the "Gain" its
+#                                                  meter sends recorded as automation
 #
 # Exit status 77 means skipped (Ardour missing and not installable here, or no editor).
 # Everything Ardour writes goes to private XDG folders under WORKDIR, never the user's own.
@@ -28,18 +30,18 @@ note() { echo "-- $*"; }
 #     and possible; a skip only where it cannot be.
 ardour_ready() {
   command -v ardour7-lua >/dev/null && command -v ardour7-export >/dev/null &&
-    [ -x /usr/lib/ardour7/ardour-vst-scanner ] && command -v sox >/dev/null
+    [ -x /usr/lib/ardour7/ardour-vst-scanner ] && command -v sox >/dev/null && command -v oscsend >/dev/null
 }
 if ! ardour_ready; then
   sudo=""
   if [ "$(id -u)" != 0 ]; then
-    sudo -n true 2>/dev/null || skip "Ardour 7 is not installed and this user cannot install it (apt-get install ardour sox binutils)"
+    sudo -n true 2>/dev/null || skip "Ardour 7 is not installed and this user cannot install it (apt-get install ardour sox binutils liblo-tools)"
     sudo="sudo -n"
   fi
   command -v apt-get >/dev/null || skip "Ardour 7 is not installed and there is no apt-get here"
   note "installing Ardour 7"
   export DEBIAN_FRONTEND=noninteractive
-  pkgs="ardour sox binutils"
+  pkgs="ardour sox binutils liblo-tools"
   apt="apt-get -o DPkg::Lock::Timeout=240"   # the other Ardour test may be installing too
   $sudo $apt install -y --no-install-recommends $pkgs >"$work.apt.log" 2>&1 ||
     { $sudo $apt update >>"$work.apt.log" 2>&1 &&
@@ -189,7 +191,9 @@ fi
 
 # --- 6. The full program opens the session, and with it the plug-in's editor (the session
 #     file marks its window open), on a private X server. The editor's picture must show
-#     the bundle's background where no control covers it.
+#     the bundle's background where no control covers it and each control's frame at the
+#     defaults. Then Ardour rolls the transport (through its OSC surface) and records the
+#     "Gain" the editor's meter sends.
 command -v ardour >/dev/null || fail "the ardour package installed no ardour program"
 command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v import >/dev/null &&
   command -v compare >/dev/null || fail "the editor check needs Xvfb, xwininfo and ImageMagick (tools/scripts/install-deps)"
@@ -222,6 +226,20 @@ cat >config/ardour7/config <<'XML'
 </Ardour>
 XML
 : >config/ardour7/.a7
+
+# The session as a user would set it up to record the written gain: Ardour's OSC surface on
+# (to roll and save from here), and the "Gain" lane armed. The lane is armed in Latch, not
+# Write or Touch, and kept in audio time, because of how Ardour 7.3 is: it loads a lane saved
+# in Write as Off; in Touch it records only where a gesture ends, and the meter's gestures
+# (begin, value, end at once, 12.5 times a second) end at once; and a lane in musical time
+# makes it crash when automation arrives on the thread it idles plug-in editors on, which
+# has no tempo map. Latch writes from the first gesture on until the transport stops.
+session="$work/vt/vt.ardour"
+sed -i -e 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1"/>|' \
+  -e 's|\(automation-id="parameter-5" id="[0-9]*" interpolation-style="[A-Za-z]*"\) time-domain="BeatTime" state="Off"|\1 time-domain="AudioTime" state="Latch"|' \
+  "$session"
+grep -q '<Protocol name="Open Sound Control (OSC)" active="1"/>' "$session" || fail "the session has no OSC surface entry to turn on"
+grep -q 'automation-id="parameter-5" [^>]*state="Latch"' "$session" || fail "the session has no Gain automation lane to arm"
 
 xvfb="" ardour=""
 stop() { # pid: ask, then insist; only our own processes
@@ -266,4 +284,43 @@ for _ in $(seq 1 20); do
 done
 import -window "$window" ardour-window.png 2>/dev/null || true
 [ "$differing" = 0 ] || fail "the editor does not show the background: $differing of 12000 pixels differ in $patch (screenshot: $work/editor.png)"
-echo "PASSED: Ardour opened the editor; screenshot $work/editor.png shows the background"
+
+# Each strip's frames carry a marker in their top-left pixel (blue 165, the frame number in
+# red and green), so the screenshot tells which frame each control shows at the defaults.
+frame_at() { # x y
+  convert editor.png -format "%[pixel:p{$1,$2}]" info: 2>/dev/null |
+    awk -F'[(),]' '/srgb/ { if ($4 == 165) print $2 * 256 + $3; else print "none" }'
+}
+for probe in "240 498 1 Threshold" "240 394 91 Smooth" "240 290 91 ScGain" "100 300 180 DryWet" \
+             "350 210 181 meter" "130 508 2 BYPASS/WRITE" "130 540 1 READ"; do
+  read -r x y want what <<<"$probe"
+  got=$(frame_at "$x" "$y")
+  [ "$got" = "$want" ] || fail "the $what control shows frame '$got' at ($x, $y), expected $want (screenshot: $work/editor.png)"
+done
+note "at the defaults the knobs show frames 1, 91, 91 and 180, the meter 181 of 360, BYPASS/WRITE on"
+
+# --- 7. Rolling with the editor open: the meter reports the written "Gain" (Main at -30 dBFS
+#     levelled to Side at -24 dBFS: about +6 dB, 0.75 normalised) and Ardour records it.
+port=$(ss -ulpn 2>/dev/null | awk -v p="pid=$ardour," 'index($0, p) { n = split($4, a, ":"); print a[n]; exit }')
+port=${port:-3819}
+saved=$(stat -c %Y "$session")
+oscsend localhost "$port" /transport_play
+sleep 5
+oscsend localhost "$port" /transport_stop
+sleep 1
+oscsend localhost "$port" /save_state
+for _ in $(seq 1 20); do [ "$(stat -c %Y "$session")" != "$saved" ] && break; sleep 0.5; done
+[ "$(stat -c %Y "$session")" != "$saved" ] || fail "Ardour did not save the session after rolling (OSC port $port; log: $work/ardour.log)"
+sleep 1
+# The lane's events: "a<superclock> <value>" lines, 282240000 superclocks a second.
+awk '/automation-id="parameter-5"/ { on = !/\/>[[:space:]]*$/; next }
+     on && /<\/AutomationList>/ { on = 0 }
+     on { sub(/.*<events>/, ""); if ($1 ~ /^a[0-9]+$/) print substr($1, 2) / 282240000, $2 }' "$session" >gain-events.txt
+events=$(wc -l <gain-events.txt)
+[ "$events" -ge 4 ] || fail "Ardour recorded $events Gain automation events (session: $session)"
+# Past the first half second of the roll (the analysis starting) and before the stop, the
+# recorded gain is the written one.
+awk '$1 > 0.5 && $1 < 4.5 { n++; if ($2 < 0.70 || $2 > 0.80) bad++ } END { exit !(n >= 2 && bad == 0) }' gain-events.txt ||
+  fail "Ardour's recorded Gain does not follow the written gain of about +6 dB: $(tr '\n' ';' <gain-events.txt)"
+note "Ardour recorded $events Gain events while rolling: $(awk '{ printf "%.2fs=%+.1fdB ", $1, $2 * 24 - 12 }' gain-events.txt)"
+echo "PASSED: Ardour opened the editor (background and control frames as expected) and recorded the Gain its meter sent"
