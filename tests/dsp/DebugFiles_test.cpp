@@ -3,6 +3,7 @@
 #include "dsp/DebugFiles.h"
 
 #include "dsp/CwaTimer.h"
+#include "tests/dsp/DebugFolderFixture.h"
 #include "tests/dsp/TestBuffers.h"
 
 #include <gtest/gtest.h>
@@ -23,45 +24,8 @@ namespace
 typedef std::vector<double> V;
 namespace fs = std::filesystem;
 
-class DebugFilesTest : public ::testing::Test
+class DebugFilesTest : public DebugFolderTest
 {
-protected:
-  void SetUp() override
-  {
-    char pattern[] = "/tmp/vorandel-debugfiles-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    saved = DebugFiles::Folder();
-    ASSERT_TRUE(DebugFiles::SetFolder(dir.c_str()));
-  }
-  void TearDown() override
-  {
-    DebugFiles::SetFolder(saved.c_str());
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  std::string Read(const std::string& name) const
-  {
-    std::ifstream f(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  void Write(const std::string& name, const std::string& bytes) const
-  {
-    std::ofstream f(Path(name), std::ios::binary);
-    f << bytes;
-  }
-  size_t FileCount() const
-  {
-    size_t n = 0;
-    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) n++;
-    return n;
-  }
-
-  std::string dir, saved;
 };
 } // namespace
 

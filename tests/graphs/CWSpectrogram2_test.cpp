@@ -3,8 +3,8 @@
 // magnitudes are stored as received, so a dump gives back what went in).
 #include "graphs/CWSpectrogram2.h"
 
+#include "tests/dsp/DebugFolderFixture.h"
 #include "tests/dsp/TestBuffers.h"
-#include "tests/graphs/DumpFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ TEST(CWSpectrogram2Test, PhaseDerivativesAndTheirMaximum)
   EXPECT_EQ(s.MaxUnwrappedPhase(lines), 6.0);
 }
 
-class CWSpectrogram2Dumps : public DumpFoldersTest
+class CWSpectrogram2Dumps : public DebugFolderTest
 {
 };
 

@@ -4,9 +4,9 @@
 #include "graphs/CWSpectrogram3.h"
 
 #include "dsp/DspSpectral.h"
+#include "tests/dsp/DebugFolderFixture.h"
 #include "tests/dsp/TestBuffers.h"
 #include "tests/host/AllocationCounter.h"
-#include "tests/graphs/DumpFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +191,7 @@ TEST(CWSpectrogram3Test, ColorMapPresets)
   EXPECT_EQ(Table(other), grey);
 }
 
-class CWSpectrogram3Dumps : public DumpFoldersTest
+class CWSpectrogram3Dumps : public DebugFolderTest
 {
 protected:
   // Two lines of three bins with magnitudes within the 8-bit dump's reach and phases in 0..1.

@@ -4,7 +4,7 @@
 #include "graphs/ColorMap2.h"
 #include "graphs/ColorMap4.h"
 #include "graphs/CWSpectrogram3.h"
-#include "tests/graphs/DumpFolders.h"
+#include "tests/dsp/DebugFolderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +187,7 @@ TEST(ColorMap2Test, RedToMagentaEndsAndMiddle)
   EXPECT_EQ(bytes(-3.0), bytes(0.0));
 }
 
-class ColorMapDumps : public DumpFoldersTest
+class ColorMapDumps : public DebugFolderTest
 {
 };
 
