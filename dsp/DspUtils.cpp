@@ -249,6 +249,27 @@ int ScaleSizeForRate(int size, double sampleRate)
   return int(scaled);
 }
 
+namespace
+{
+// The source position of entry i of n on the log axis between the ends (a and b their dB).
+inline double LogAxisPosition(int i, int n, double axisMin, double axisMax, double a, double b)
+{
+  return LogToLinearWithEnds(double(i) / n, axisMin, axisMax, a, b) * n;
+}
+
+// dst := the input interpolated at position p; kept as it was where p lies outside it.
+inline void InterpolateAt(double& dst, const double* src, int inCount, double p)
+{
+  // The position truncated toward zero must be an entry with one after it, so p in
+  // (-1, inCount - 1); tested as a double so NaN or huge positions are skipped before any
+  // conversion to int. Above -1 and below 0 it truncates to entry 0 and extrapolates.
+  if (!(p > -1.0 && p < double(inCount) - 1.0)) return; // keeps the old entry
+  const int k = int(p);
+  const double f = p - double(k);
+  dst = (1.0 - f) * src[k] + f * src[k + 1];
+}
+} // namespace
+
 void WarpToLogAxis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double axisMin, double axisMax)
 {
   ResizeZeroPadded(out, in.GetSize());
@@ -257,19 +278,25 @@ void WarpToLogAxis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, do
   if (n != inCount || n == 0) return;
   const double a = std::log(std::fabs(axisMin)) * kDbPerNeper;
   const double b = std::log(std::fabs(axisMax)) * kDbPerNeper;
-  const double* src = in.Get();
-  double* dst = out.Get();
-  for (int i = 0; i < n; i++)
-  {
-    const double p = LogToLinearWithEnds(double(i) / n, axisMin, axisMax, a, b) * n;
-    // Truncated toward zero; tested as a double so NaN or huge positions are skipped
-    // before any conversion to int.
-    const double kd = std::trunc(p);
-    if (!(kd >= 0.0 && kd + 1.0 < double(inCount))) continue; // keeps the old entry
-    const int k = int(kd);
-    const double f = p - kd;
-    dst[i] = (1.0 - f) * src[k] + f * src[k + 1];
-  }
+  for (int i = 0; i < n; i++) InterpolateAt(out.Get()[i], in.Get(), inCount, LogAxisPosition(i, n, axisMin, axisMax, a, b));
+}
+
+void LogAxisPositions(WDL_TypedBuf<double>& positions, int n, double axisMin, double axisMax)
+{
+  positions.Resize(n > 0 ? n : 0);
+  if (positions.GetSize() != n) return;
+  const double a = std::log(std::fabs(axisMin)) * kDbPerNeper;
+  const double b = std::log(std::fabs(axisMax)) * kDbPerNeper;
+  for (int i = 0; i < n; i++) positions.Get()[i] = LogAxisPosition(i, n, axisMin, axisMax, a, b);
+}
+
+void WarpAtPositions(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, const WDL_TypedBuf<double>& positions)
+{
+  ResizeZeroPadded(out, in.GetSize());
+  const int n = out.GetSize();
+  const int inCount = in.GetSize();
+  if (n != inCount || n == 0 || positions.GetSize() != n) return;
+  for (int i = 0; i < n; i++) InterpolateAt(out.Get()[i], in.Get(), inCount, positions.Get()[i]);
 }
 
 void DecimateMaxima(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double factor, double floor)

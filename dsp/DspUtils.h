@@ -94,6 +94,11 @@ int ScaleSizeForRate(int size, double sampleRate);
 // Resamples a curve on a linear axis onto a log axis with the same ends; entries whose
 // interpolation lies outside the input keep their earlier value.
 void WarpToLogAxis(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double axisMin, double axisMax);
+// The same warp in two steps, for a caller that warps many curves onto one axis: the
+// positions (in input entries) that WarpToLogAxis interpolates at for n entries, then the
+// interpolation at them, giving WarpToLogAxis's values bit for bit.
+void LogAxisPositions(WDL_TypedBuf<double>& positions, int n, double axisMin, double axisMax);
+void WarpAtPositions(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, const WDL_TypedBuf<double>& positions);
 // Shortens a curve by factor (0..1), keeping max(floor, group maximum) per group.
 void DecimateMaxima(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double factor, double floor);
 

@@ -480,13 +480,29 @@ namespace
 // e^(i 2 pi j / kFftMaxSize) for j up to a quarter turn, for the real transforms'
 // combining step; made once with the FFT tables.
 ComplexBin gQuarterTurn[kFftMaxSize / 4 + 1];
+// The same values again, one row per size m = 4, 8, ..., kFftMaxSize with entries
+// k = 0 .. m / 4 in order, so a transform reads its twiddles one after the other.
+constexpr int kQuarterTurnRows = 16397; // sum over the sizes of m / 4 + 1
+ComplexBin gQuarterTurnRows[kQuarterTurnRows];
 std::once_flag gQuarterTurnOnce;
+
+ComplexBin* QuarterTurnRow(int m)
+{
+  int start = 0;
+  for (int size = 4; size < m; size *= 2) start += size / 4 + 1;
+  return gQuarterTurnRows + start;
+}
 
 void MakeQuarterTurn()
 {
   const double step = 6.283185307179586 / kFftMaxSize;
   for (unsigned j = 0; j <= kFftMaxSize / 4; ++j)
     gQuarterTurn[j] = ComplexBin{std::cos(step * j), std::sin(step * j)};
+  for (int m = 4; m <= int(kFftMaxSize); m *= 2)
+  {
+    ComplexBin* row = QuarterTurnRow(m);
+    for (int k = 0; k <= m / 4; ++k) row[k] = gQuarterTurn[k * (int(kFftMaxSize) / m)];
+  }
 }
 
 // Sizes below 4 and silent inputs are left to the complex forms; for the others the
@@ -498,18 +514,28 @@ bool RealFormServes(int m, bool silent)
   return true;
 }
 
-// e^(-i 2 pi k / m) for 0 <= k < m / 2.
-inline ComplexBin HalfTurnTwiddle(int k, int m)
+// e^(-i 2 pi k / m) for 0 <= k < m / 2, from the row of size m.
+inline ComplexBin HalfTurnTwiddle(const ComplexBin* row, int k, int m)
 {
-  const int stride = int(kFftMaxSize) / m;
   const int q = m / 4;
-  if (k <= q)
-  {
-    const ComplexBin w = gQuarterTurn[k * stride];
-    return ComplexBin{w.re, -w.im};
-  }
-  const ComplexBin w = gQuarterTurn[(k - q) * stride]; // a quarter turn further on
+  if (k <= q) return ComplexBin{row[k].re, -row[k].im};
+  const ComplexBin w = row[k - q]; // a quarter turn further on
   return ComplexBin{-w.im, -w.re};
+}
+
+// out[j] := x[j] * scale * g, four at a time with the buffers declared distinct so that
+// the compiler packs them into vector operations (the same products, bit for bit).
+void ScaleSamples(double* __restrict out, const double* __restrict x, int n, double scale, double g)
+{
+  int j = 0;
+  for (; j + 4 <= n; j += 4)
+  {
+    out[j] = x[j] * scale * g;
+    out[j + 1] = x[j + 1] * scale * g;
+    out[j + 2] = x[j + 2] * scale * g;
+    out[j + 3] = x[j + 3] * scale * g;
+  }
+  for (; j < n; ++j) out[j] = x[j] * scale * g;
 }
 } // namespace
 
@@ -528,20 +554,14 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
   if (!X || !z || out.GetSize() != m || scratch.GetSize() != h) return;
   // The even samples as real parts, the odd ones as imaginary parts, each scaled as the
   // complex form scales it; their transform of h points, in natural order after it.
-  const double* x = samples.Get();
-  const double scale = 1.0 / m;
-  const double g = gain;
-  for (int i = 0; i < h; ++i)
-  {
-    z[i].re = x[2 * i] * scale * g;
-    z[i].im = x[2 * i + 1] * scale * g;
-  }
+  ScaleSamples(&z[0].re, samples.Get(), m, 1.0 / m, double(gain)); // z[i] = (x[2i], x[2i + 1]) scaled
   SplitRadixFft(z, unsigned(h), 0);
 
   // With E and O the transforms of the even and the odd samples, Z = E + i O (bin k at
   // slot[k]), so E[k] = (Z[k] + conj Z[h - k]) / 2, O[k] = (Z[k] - conj Z[h - k]) / 2i and
   // X[k] = E[k] + e^(-i 2 pi k / m) O[k]; the upper half mirrors the lower as conjugates.
   const int* slot = FftSlotRow(h);
+  const ComplexBin* twiddles = QuarterTurnRow(m);
   X[0] = ComplexBin{z[0].re + z[0].im, 0.0};
   X[h] = ComplexBin{z[0].re - z[0].im, 0.0};
   for (int k = 1; k < h; ++k)
@@ -549,7 +569,7 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
     const ComplexBin a = z[slot[k]], b = z[slot[h - k]];
     const double er = 0.5 * (a.re + b.re), ei = 0.5 * (a.im - b.im);
     const double or_ = 0.5 * (a.im + b.im), oi = 0.5 * (b.re - a.re);
-    const ComplexBin w = HalfTurnTwiddle(k, m);
+    const ComplexBin w = HalfTurnTwiddle(twiddles, k, m);
     const double re = er + (w.re * or_ - w.im * oi);
     const double im = ei + (w.re * oi + w.im * or_);
     X[k] = ComplexBin{re, im};
@@ -582,12 +602,13 @@ void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, W
   // gives the even samples as real parts and the odd ones as imaginary parts:
   // 2 E[k] = H[k] + conj H[h - k], 2 O[k] = (H[k] - conj H[h - k]) e^(i 2 pi k / m), Z = 2E + i 2O.
   const int* slot = FftSlotRow(h);
+  const ComplexBin* twiddles = QuarterTurnRow(m);
   for (int k = 0; k < h; ++k)
   {
     const ComplexBin a = hermitian(k), b = hermitian(h - k);
     const double er = a.re + b.re, ei = a.im - b.im;
     const double dr = a.re - b.re, di = a.im + b.im;
-    const ComplexBin w = HalfTurnTwiddle(k, m); // conjugated below
+    const ComplexBin w = HalfTurnTwiddle(twiddles, k, m); // conjugated below
     const double or_ = dr * w.re + di * w.im, oi = di * w.re - dr * w.im;
     z[slot[k]] = ComplexBin{er - oi, ei + or_};
   }

@@ -51,6 +51,7 @@ GraphControl10::GraphControl10(IPlugBase* plug, IGraphics* editor, IRECT rect, i
   for (int i = 0; i < mNumCurves; ++i) mCurves.emplace_back(new GraphCurve4(pointCount));
   mWarped.Reserve(kFeedScratchValues);
   mDecimated.Reserve(kFeedScratchValues);
+  mWarpPositions.Reserve(kFeedScratchValues);
   SetDirty(true);
   mRedrawPending.store(true);
 }
@@ -557,7 +558,13 @@ void GraphControl10::PlaceSpectrum(int curve, const WDL_TypedBuf<double>& magnit
   DspUtils::BinSpacing(&lowest, &highest, n, sampleRate);
   // An entry the warp cannot interpolate shows the floor, not the last curve's value.
   DspUtils::ResizeAndFill(mWarped, magnitudes.GetSize(), floor ? *floor : 0.0);
-  DspUtils::WarpToLogAxis(mWarped, magnitudes, lowest, highest);
+  if (mWarpPositions.GetSize() != magnitudes.GetSize() || !(mWarpLowest == lowest) || !(mWarpHighest == highest))
+  {
+    DspUtils::LogAxisPositions(mWarpPositions, magnitudes.GetSize(), lowest, highest);
+    mWarpLowest = lowest;
+    mWarpHighest = highest;
+  }
+  DspUtils::WarpAtPositions(mWarped, magnitudes, mWarpPositions);
   if (floor) DspUtils::DecimateMaxima(mDecimated, mWarped, keepFraction, *floor);
   else DspUtils::DecimatePeaks(mDecimated, mWarped, keepFraction);
   PlaceSpread(*c, mDecimated);

@@ -365,6 +365,11 @@ private:
   // Scratch of the value operations, reserved for the plug-in's feed.
   WDL_TypedBuf<double> mWarped;
   WDL_TypedBuf<double> mDecimated;
+  // The log axis positions of the last feed's warp, made again only when its count or
+  // its ends change (every curve of every hop shares them).
+  WDL_TypedBuf<double> mWarpPositions;
+  double mWarpLowest = 0.0;
+  double mWarpHighest = 0.0;
   // What the current frame draws; filled by ReadFrame.
   GraphFrame mFrame;
 };

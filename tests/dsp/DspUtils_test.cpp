@@ -293,6 +293,28 @@ TEST(DspUtilsTest, WarpToLogAxis)
   EXPECT_EQ(grown[0], 5.0); // kept: never written
 }
 
+// In two steps (positions once, then the interpolation at them) the warp gives the same
+// values bit for bit, the entries it cannot interpolate kept alike.
+TEST(DspUtilsTest, WarpAtPositionsIsTheWarpInTwoSteps)
+{
+  struct Case
+  {
+    int n;
+    double axisMin, axisMax;
+  } cases[] = {{1024, 21.533203125, 22050.0}, {64, 0.01, 100.0}, {4, 0.01, 100.0}, {1, 1.0, 2.0}, {0, 1.0, 2.0}};
+  for (const Case& c : cases)
+  {
+    std::vector<double> in(size_t(c.n));
+    for (int i = 0; i < c.n; ++i) in[size_t(i)] = std::sin(0.1 * i) - 60.0;
+    WDL_TypedBuf<double> oneStep = Buf(std::vector<double>(size_t(c.n), -7.0));
+    WDL_TypedBuf<double> twoSteps = oneStep, positions;
+    DspUtils::WarpToLogAxis(oneStep, Buf(in), c.axisMin, c.axisMax);
+    DspUtils::LogAxisPositions(positions, c.n, c.axisMin, c.axisMax);
+    DspUtils::WarpAtPositions(twoSteps, Buf(in), positions);
+    EXPECT_EQ(Vec(twoSteps), Vec(oneStep)) << c.n;
+  }
+}
+
 TEST(DspUtilsTest, DecimateMaxima)
 {
   struct Case
