@@ -299,6 +299,15 @@ for probe in "240 498 1 Threshold" "240 394 91 Smooth" "240 290 91 ScGain" "100 
 done
 note "at the defaults the knobs show frames 1, 91, 91 and 180, the meter 181 of 360, BYPASS/WRITE on"
 
+# The graph at the top: its separator (24, 24, 24) on the two bottom rows and the "signal"
+# legend line (64, 64, 255) on rows 13-14, exactly.
+pixels() { convert editor.png -alpha off -crop "$1" +repage -depth 8 txt: | awk 'NR > 1 { print $3 }' | sort -u | tr '\n' ' '; }
+separator=$(pixels 456x2+0+198)
+legend=$(pixels 20x2+40+13)
+[ "$separator" = "#181818 " ] || fail "the graph's separator is not on rows 198-199: $separator (screenshot: $work/editor.png)"
+[ "$legend" = "#4040FF " ] || fail "the graph's legend is not on rows 13-14: $legend (screenshot: $work/editor.png)"
+note "the graph shows its separator and legend"
+
 # --- 7. Rolling with the editor open: the meter reports the written "Gain" (Main at -30 dBFS
 #     levelled to Side at -24 dBFS: about +6 dB, 0.75 normalised) and Ardour records it.
 port=$(ss -ulpn 2>/dev/null | awk -v p="pid=$ardour," 'index($0, p) { n = split($4, a, ":"); print a[n]; exit }')
@@ -323,4 +332,4 @@ events=$(wc -l <gain-events.txt)
 awk '$1 > 0.5 && $1 < 4.5 { n++; if ($2 < 0.70 || $2 > 0.80) bad++ } END { exit !(n >= 2 && bad == 0) }' gain-events.txt ||
   fail "Ardour's recorded Gain does not follow the written gain of about +6 dB: $(tr '\n' ';' <gain-events.txt)"
 note "Ardour recorded $events Gain events while rolling: $(awk '{ printf "%.2fs=%+.1fdB ", $1, $2 * 24 - 12 }' gain-events.txt)"
-echo "PASSED: Ardour opened the editor (background and control frames as expected) and recorded the Gain its meter sent"
+echo "PASSED: Ardour opened the editor (background, control frames and graph as expected) and recorded the Gain its meter sent"
