@@ -232,3 +232,28 @@ TEST_F(GraphView, ASinePeaksAt1kHz)
   EXPECT_NEAR(peakX + 0.5, 253.8, 1.0);
   EXPECT_LT(peakY, 60); // about -18 dB: well up the graph
 }
+
+TEST_F(GraphView, AClickOnTheGraphIsAGestureOnGraphAndOpensNoPrompt)
+{
+  ASSERT_NO_FATAL_FAILURE(Start(44100.0));
+  FakeInput input(window.XDisplay(), window.FirstChild());
+  if (!input.Available()) GTEST_SKIP() << "the X server has no XTest extension";
+  host.ClearCalls();
+  input.MoveTo(200, 120);
+  input.Click(1);
+  Idle(3);
+  input.Click(3); // the right button asks for the value prompt, which the graph keeps off:
+  Idle(3);
+  for (KeySym key : {XK_1, XK_Return}) input.Type(key); // typing then sets nothing
+  Idle(3);
+  std::vector<std::string> heard;
+  for (const testhost::HostCall& c : host.Calls()) // the meter's "Gain" reports aside
+  {
+    if (c.index != 6) continue;
+    if (c.opcode == audioMasterBeginEdit) heard.push_back("begin 6");
+    if (c.opcode == audioMasterEndEdit) heard.push_back("end 6");
+    if (c.opcode == audioMasterAutomate) heard.push_back("automate 6");
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"begin 6", "end 6", "begin 6", "end 6"}));
+  EXPECT_EQ(host.GetParam(6), 0.0f);
+}
