@@ -133,11 +133,6 @@ __attribute__((target("avx2"))) int DecibelsAvx2(double* out, const double* in, 
   return i;
 }
 
-bool HasAvx2()
-{
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 } // namespace
 #endif
 
@@ -150,7 +145,7 @@ void ToDecibelsFast(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, d
   double* dst = out.Get();
   int i = 0;
 #if VORANDEL_SPECTRAL_AVX
-  if (FftUsesAvx() && HasAvx2()) i = DecibelsAvx2(dst, src, n, eps, floorDb);
+  if (FftUsesAvx2()) i = DecibelsAvx2(dst, src, n, eps, floorDb);
 #endif
   for (; i < n; i++) dst[i] = ValueToDecibels(src[i], eps, floorDb);
 }

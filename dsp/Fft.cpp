@@ -22,6 +22,7 @@ std::once_flag gTablesOnce;
 // Chosen once with the tables: the combining loops run two values of k per AVX register
 // when the processor has it. Both paths do the same operations in the same order.
 bool gUseAvx = false;
+bool gHasAvx2 = false; // found with the tables, off the audio thread
 
 // cos(pi/4), entry 1 of the first table (read once the table is filled).
 inline double Sqrt2Half() { return gTw16[1].re; }
@@ -75,6 +76,7 @@ static void BuildTables()
   }
 #if VORANDEL_FFT_AVX
   gUseAvx = __builtin_cpu_supports("avx");
+  gHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
   gFftTablesReady.store(true, std::memory_order_release);
 }
@@ -101,6 +103,12 @@ bool FftUsesAvx()
 {
   FftPrepareTables();
   return gUseAvx;
+}
+
+bool FftUsesAvx2()
+{
+  FftPrepareTables();
+  return gUseAvx && gHasAvx2;
 }
 
 const int* FftSlotRow(int n)

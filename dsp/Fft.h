@@ -71,6 +71,8 @@ bool FftSelectVectorPath(bool useAvx);
 // Whether the AVX paths are in use; the per-bin loops beside the transforms follow the
 // same choice.
 bool FftUsesAvx();
+// Whether the AVX2 paths are in use: AVX in use and the processor has AVX2 too.
+bool FftUsesAvx2();
 
 // Transform of n real samples packed as n/2 complex values. Forward output: element 0
 // holds (bin 0, bin n/2), the other elements bins 1 .. n/2 - 1 in the slot order of size

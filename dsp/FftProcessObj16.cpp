@@ -348,8 +348,6 @@ void FftProcessObj16::BroadcastInverseFrames()
   BroadcastBuffers(kStageOutputFrame, &MultichannelProcess::OnInverseFrames, MultichannelProcess::kHookInverseFrames);
 }
 
-void FftProcessObj16::PrepareFft() { FftPrepareTables(); }
-
 void FftProcessObj16::LinkSideChains()
 {
   const int M = MainChannelCount();
@@ -506,7 +504,8 @@ void MakeQuarterTurn()
 }
 
 // Sizes below 4 and silent inputs are left to the complex forms; for the others the
-// table is made (once) and the real form goes on.
+// table is made (once; PrepareFft has made it before any engine runs) and the real form
+// goes on.
 bool RealFormServes(int m, bool silent)
 {
   if (m < 4 || !FftIsValidSize(unsigned(m)) || silent) return false;
@@ -538,6 +537,12 @@ void ScaleSamples(double* __restrict out, const double* __restrict x, int n, dou
   for (; j < n; ++j) out[j] = x[j] * scale * g;
 }
 } // namespace
+
+void FftProcessObj16::PrepareFft()
+{
+  FftPrepareTables();
+  std::call_once(gQuarterTurnOnce, MakeQuarterTurn);
+}
 
 void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, WDL_TypedBuf<ComplexBin>& out,
                                            int gain, WDL_TypedBuf<ComplexBin>& scratch)
