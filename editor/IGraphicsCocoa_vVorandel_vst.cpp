@@ -2,6 +2,8 @@
 
 #include "editor/IControl.h"
 #include "editor/IGraphicsMac.h"
+#include "editor/IGraphicsNSMenu_vVorandel_vst.h"
+#include "editor/IPopupMenu.h"
 #include "framework/IParam.h"
 #include "framework/IPlugBase.h"
 #include "platform/base/ViewCoordinates.h"
@@ -68,6 +70,8 @@ void IGraphicsCocoa_vVorandel_vst::resetGL()
 
 bool IGraphicsCocoa_vVorandel_vst::onIdle()
 {
+  // A host may idle the editor from inside a call the modal window led to: nothing re-enters.
+  if (mModalDepth > 0) return true;
   if (!mGlx.ProcessEvents()) return false;
   if (mTimer.Due(RepeatingDeadline::NowMs())) onTimer();
   return !mGlx.WindowGone();
@@ -152,6 +156,47 @@ void IGraphicsCocoa_vVorandel_vst::createTextEntry(IControl* control, IParam* pa
   mGraphics->TextEntryOpened(control);
 }
 
+bool IGraphicsCocoa_vVorandel_vst::ShouldEndModal()
+{
+  return !mGraphics || mGraphics->CloseRequested() || mGlx.WindowGone();
+}
+
+IPopupMenu* IGraphicsCocoa_vVorandel_vst::createIPopupMenu(IPopupMenu* menu, int x, int y, int w, int h)
+{
+  (void)w;
+  (void)h;
+  if (!menu || !mGraphics || ShouldEndModal()) return nullptr;
+  IGraphicsMenuRcvr_vVorandel_vst receiver;
+  IGraphicsNSMenu_vVorandel_vst nsMenu;
+  nsMenu.initWithIPopupMenuAndReciever(menu, &receiver);
+  // 4 pixels below the rectangle's bottom-left corner, turned to the window's top-left origin.
+  int rootX = 0, rootY = 0;
+  if (!mGlx.ViewToScreen(x, mGraphics->Height() - (y - 4), &rootX, &rootY)) return nullptr;
+  MenuWindowStyle style;
+  WDL_String font;
+  mGraphics->ResourceFilePath(&font, "font.ttf");
+  style.fontPath = font.Get();
+  MenuWindowChoice choice;
+  {
+    ModalScope modal(this);
+    choice = RunMenuWindow(mGlx.XDisplay(), nsMenu, rootX, rootY, style, mGlx.WindowId(), this);
+  }
+  if (choice.level) receiver.OnMenuSelection(NSMenuItemRef{choice.level, choice.index});
+  const NSMenuItemRef& item = receiver.MenuItem();
+  const IGraphicsNSMenu_vVorandel_vst* owner = dynamic_cast<const IGraphicsNSMenu_vVorandel_vst*>(item.menu);
+  if (!owner || item.index < 0 || !owner->AssociatedIPopupMenu()) return nullptr;
+  IPopupMenu* chosen = owner->AssociatedIPopupMenu();
+  chosen->SetChosenItemIdx(item.index);
+  return chosen;
+}
+
+int IGraphicsCocoa_vVorandel_vst::runAlert(const AlertWindowSpec& spec)
+{
+  if (ShouldEndModal()) return -1;
+  ModalScope modal(this);
+  return RunAlertWindow(mGlx.XDisplay(), spec, mGlx.ParentWindowId(), this);
+}
+
 void IGraphicsCocoa_vVorandel_vst::closeTextEntry(const char* text)
 {
   IControl* control = mEdControl;
@@ -180,14 +225,26 @@ void IGraphicsCocoa_vVorandel_vst::ViewMouseDown(int x, int y, const ViewModifie
   if (!mGraphics) return;
   mPrevX = x;
   mPrevY = y;
+  mDropRelease[rightButton ? 1 : 0] = false;  // a new press: the old release is not coming
+  const unsigned modalRuns = mModalRuns;
   // A right double click is a plain mouse-down.
   if (rightButton || clickCount < 2) mGraphics->DispatchMouseDown(x, y, ToMods(mods));
   else mGraphics->DispatchDoubleClick(x, y, ToMods(mods));
+  if (modalRuns == mModalRuns || !mGraphics) return;
+  // A menu or an alert ran inside the press and took its release: the press ends here, where
+  // it began, so every begin of an edit meets its end. A release still to come is dropped.
+  mDropRelease[rightButton ? 1 : 0] = mGlx.ButtonHeld(rightButton);
+  mGraphics->DispatchMouseUp(x, y, ToMods(mods));
 }
 
-void IGraphicsCocoa_vVorandel_vst::ViewMouseUp(int x, int y, const ViewModifiers& mods, bool)
+void IGraphicsCocoa_vVorandel_vst::ViewMouseUp(int x, int y, const ViewModifiers& mods, bool rightButton)
 {
   if (!mGraphics) return;
+  if (mDropRelease[rightButton ? 1 : 0])
+  {
+    mDropRelease[rightButton ? 1 : 0] = false;
+    return;
+  }
   mPrevX = x;
   mPrevY = y;
   mGraphics->DispatchMouseUp(x, y, ToMods(mods));

@@ -7,13 +7,16 @@
 // Everything runs on the host's GUI thread.
 #pragma once
 
+#include "platform/window/AlertWindow.h"
 #include "platform/window/GlxView.h"
+#include "platform/window/ModalLoop.h"
 #include "platform/window/RepeatingDeadline.h"
 
 #include <string>
 
 class IControl;
 class IGraphicsMac;
+class IPopupMenu;
 class IParam;
 struct IText;
 struct MouseModifiers;
@@ -35,7 +38,11 @@ private:
   int mMaxValue = 0;
 };
 
-class IGraphicsCocoa_vVorandel_vst : public GlxViewHandler
+// While a menu, an alert or a file panel is up (a nested loop on the host's GUI thread), the
+// view's idle does nothing: no events are read and no frame is drawn (nor the meter ticked)
+// until it has closed, whatever the host calls meanwhile. The loop ends by itself when the
+// host closes the editor (from another thread) or destroys its window.
+class IGraphicsCocoa_vVorandel_vst : public GlxViewHandler, public ModalLoopGuard
 {
 public:
   // Creates the X child window and its context inside parentWindow, current; the redraw
@@ -58,7 +65,8 @@ public:
   bool isOpaque() const { return mGraphics != nullptr; }
 
   // The host's idle call: events first, then the timer tick when due. Returns false when the
-  // host's window is gone (the surface then closes the view).
+  // host's window is gone (the surface then closes the view). Does nothing while a modal
+  // window is up.
   bool onIdle();
   // The timer tick: collects the dirty area and draws it.
   void onTimer();
@@ -73,6 +81,29 @@ public:
   // Closes the value field without applying its text (the surface ends the edit gesture).
   void endUserInput();
   bool hasTextEntry() const { return mGlx.HasTextField(); }
+
+  // Shows the menu with its top left 4 pixels below the bottom-left corner of the view
+  // rectangle (x, y, w, h; origin at the bottom left) and returns when it closes: the menu (or
+  // submenu) in which an item was chosen, its chosen index set, or null.
+  IPopupMenu* createIPopupMenu(IPopupMenu* menu, int x, int y, int w, int h);
+  // The alert over the editor: the index of the button chosen, -1 for none.
+  int runAlert(const AlertWindowSpec& spec);
+  bool inModalLoop() const { return mModalDepth > 0; }
+  // ModalLoopGuard: the host is closing the editor or its window went.
+  bool ShouldEndModal() override;
+
+  // Marks a modal window's time (the view's idle stays away meanwhile).
+  class ModalScope
+  {
+  public:
+    explicit ModalScope(IGraphicsCocoa_vVorandel_vst* view) : mView(view) { ++mView->mModalDepth; ++mView->mModalRuns; }
+    ~ModalScope() { --mView->mModalDepth; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    IGraphicsCocoa_vVorandel_vst* mView;
+  };
 
   int prevX() const { return mPrevX; }
   int prevY() const { return mPrevY; }
@@ -102,6 +133,11 @@ private:
   IControl* mEdControl = nullptr;
   IParam* mEdParam = nullptr;
   int mPrevX = 0, mPrevY = 0;
+  int mModalDepth = 0;
+  unsigned mModalRuns = 0;
+  // A modal window took the release of the press that opened it; the view already delivered
+  // that release, so the real one, when it still comes, is dropped ([0] left, [1] right).
+  bool mDropRelease[2] = {false, false};
   bool mJustReshaped = false;
   bool mIsResizing = false;
 };

@@ -48,7 +48,10 @@ public:
   void ChangeSize(int width, int height) override;
   bool IsViewOpen() override { return mView.load() != nullptr; }
   const char* BackendName() override { return "Cocoa GUI"; }  // the name callers know
+  // Our own modal window over the editor (or alone, without a view).
   int ShowAlert(const char* text, const char* caption, int type) override;
+  // Resets the mouse state first (a drag must not go on after the menu), then shows the menu
+  // below rect and returns when it closes; null without a view or when nothing was chosen.
   IPopupMenu* RunPopupMenu(IPopupMenu* menu, IRECT* rect) override;
   void OpenTextEntry(IControl* control, IText* text, IRECT* rect, const char* initialText, IParam* param) override;
   void HostExecutablePath(WDL_String* out) override;
@@ -56,6 +59,8 @@ public:
   void DesktopFolderPath(WDL_String* out) override;
   void AppDataFolderPath(WDL_String* out, bool system) override;
   void MusicFolderPath(WDL_String* out) override;
+  // The desktop's file dialog (zenity, started without a shell, every argument one argv
+  // entry); without it the request ends as cancelled. action 1 saves, anything else opens.
   void AskForFile(WDL_String* file, int action, WDL_String* folder, const char* extensions) override;
   bool AskForColor(int* r, int* g, int* b, const char* prompt) override;
   // A web address (any text containing "http") goes to the desktop's browser, anything else
@@ -64,11 +69,15 @@ public:
   // parentView: the host's X window id. Returns the view, or null when the window cannot be
   // made or its OpenGL is not enough (then nothing is left behind).
   void* OpenView(void* parentView) override;
-  void OpenInHostWindow(void* hostWindow) override { OpenView(hostWindow); }
-  void CloseHostWindow() override { CloseView(); }
+  // Host-window mode (a child window over a macOS host window) has no meaning on X11:
+  // OpenInHostWindow and CloseHostWindow keep the surface's "does nothing".
   void CloseView() override;
   void* NativeView() override { return mView.load(); }
+  // The X CLIPBOARD selection as UTF-8 text, waited for at most half a second.
   bool ClipboardText(WDL_String* out) override;
+  // A blank cursor over the view; the position is kept and given back on reveal.
+  void ConcealCursor() override;
+  void RevealCursor() override;
   void RefreshTooltips() override {}
   bool PresentFrame(IRECT*, PresentScope) override { return true; }
   bool ScreenSize(int* width, int* height) override;
@@ -83,6 +92,13 @@ public:
 
   // The current context (the view's) offers what the editor needs.
   bool CheckOpenGLSupport();
+  // The kernel's release as a version code (see platform/os/OsVersion.h), traced and returned.
+  int GetUserOSVersion();
+
+  // Set by CloseView from whichever thread closes, before it waits for the surface: a menu or
+  // an alert open on the editor's thread sees it and ends, so the close can go on.
+  bool CloseRequested() const { return mCloseRequested.load(); }
+  bool CursorHidden() const { return mCursorHidden; }
 
   // Draws a rectangle of a texture into the bound framebuffer under a projection whose y
   // runs down, as the editor's coordinates do. A window-sized texture is drawn opaque with
@@ -100,4 +116,5 @@ private:
   // The thread that opened the view (read and written under the surface mutex): idle calls
   // from any other thread are ignored.
   pthread_t mViewThread;
+  std::atomic<bool> mCloseRequested{false};
 };

@@ -1,6 +1,7 @@
 // Ordered list of element pointers; the list can own its elements (wantDelete).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 template <class T>

@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -116,6 +118,82 @@ bool SpawnDetached(const char* program, const char* const* args, int numArgs)
   while (n < 0 && errno == EINTR);
   close(report[0]);
   return forked && n == 0;
+}
+
+bool RunForOutput(const char* program, const char* const* args, int numArgs, std::string* output,
+                  SpawnStop* shouldStop, size_t maxBytes)
+{
+  if (output) output->clear();
+  if (!program || !*program || numArgs < 0) return false;
+  std::string exe = FindOnPath(program);
+  if (exe.empty()) return false;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program));
+  for (int i = 0; i < numArgs; ++i) argv.push_back(const_cast<char*>(args[i]));
+  argv.push_back(nullptr);
+  long openMax = sysconf(_SC_OPEN_MAX);
+  int maxFd = openMax > 0 && openMax < INT_MAX ? int(openMax) : 4096;
+
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  pid_t child = fork();
+  if (child < 0)
+  {
+    close(out[0]);
+    close(out[1]);
+    return false;
+  }
+  if (child == 0)
+  {
+    // Only async-signal-safe calls from here.
+    int writeFd = fcntl(out[1], F_DUPFD, 3);
+    if (writeFd < 0) _exit(126);
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0)
+    {
+      dup2(devnull, 0);
+      dup2(devnull, 2);
+    }
+    dup2(writeFd, 1);
+    CloseDescriptorsFrom(3, maxFd);
+    execve(exe.c_str(), argv.data(), environ);
+    _exit(127);
+  }
+  close(out[1]);
+  bool stopped = false;
+  std::string collected;
+  for (;;)
+  {
+    pollfd pfd = {out[0], POLLIN, 0};
+    int r = poll(&pfd, 1, 100);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0)
+    {
+      if (shouldStop && shouldStop->ShouldStop())
+      {
+        stopped = true;
+        kill(child, SIGTERM);
+        break;
+      }
+      continue;
+    }
+    char buf[4096];
+    ssize_t n = read(out[0], buf, sizeof(buf));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the program closed its output: it has ended (or soon will)
+    if (collected.size() < maxBytes)
+      collected.append(buf, size_t(n) < maxBytes - collected.size() ? size_t(n) : maxBytes - collected.size());
+  }
+  close(out[0]);
+  int status = 0;
+  pid_t r;
+  do r = waitpid(child, &status, 0);
+  while (r < 0 && errno == EINTR);
+  if (stopped) return false;
+  // ECHILD: the host reaps children itself and the status is lost; an answer counts as success.
+  const bool ok = r == child ? (WIFEXITED(status) && WEXITSTATUS(status) == 0) : (r < 0 && !collected.empty());
+  if (ok && output) output->swap(collected);
+  return ok;
 }
 
 bool OpenFileWithDesktop(const char* path)

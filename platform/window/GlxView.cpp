@@ -41,6 +41,20 @@ bool DefaultScreenSize(int* width, int* height)
   return true;
 }
 
+bool ScreenPointerPosition(int* x, int* y)
+{
+  Display* d = OpenXDisplay();
+  if (!d) return false;
+  Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  const bool ok = XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask);
+  XCloseDisplay(d);
+  if (ok && x) *x = rx;
+  if (ok && y) *y = ry;
+  return ok;
+}
+
 GlxView::GlxView() {}
 
 GlxView::~GlxView() { Destroy(); }
@@ -244,6 +258,11 @@ void GlxView::Destroy()
     sLiveWindows--;
     mWindow = 0;
   }
+  if (mBlankCursor)
+  {
+    XFreeCursor(d, mBlankCursor);
+    mBlankCursor = 0;
+  }
   if (mFallbackWindow)
   {
     XDestroyWindow(d, mFallbackWindow);
@@ -281,6 +300,79 @@ void GlxView::SetFrameSize(int width, int height)
   XErrorTrap trap(mDisplay);
   XResizeWindow(mDisplay, mWindow, unsigned(width), unsigned(height));
   if (trap.SyncHadError()) mWindowGone = true;
+}
+
+bool GlxView::ViewToScreen(int x, int y, int* rootX, int* rootY)
+{
+  if (!mDisplay || mWindowGone) return false;
+  XErrorTrap trap(mDisplay);
+  Window child = 0;
+  const Window root = DefaultRootWindow(mDisplay);
+  if (!XTranslateCoordinates(mDisplay, mWindow, root, x, y, rootX, rootY, &child) || trap.SyncHadError())
+  {
+    CheckWindowAlive();
+    return false;
+  }
+  return true;
+}
+
+bool GlxView::QueryPointer(int* rootX, int* rootY, unsigned* buttonMask)
+{
+  if (!mDisplay || mWindowGone) return false;
+  XErrorTrap trap(mDisplay);
+  Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  const bool ok = XQueryPointer(mDisplay, mWindow, &root, &child, &rx, &ry, &wx, &wy, &mask) && !trap.SyncHadError();
+  if (!ok) return false;
+  if (rootX) *rootX = rx;
+  if (rootY) *rootY = ry;
+  if (buttonMask) *buttonMask = mask;
+  return true;
+}
+
+bool GlxView::ButtonHeld(bool rightButton)
+{
+  unsigned mask = 0;
+  if (!QueryPointer(nullptr, nullptr, &mask)) return false;
+  return (mask & (rightButton ? Button3Mask : Button1Mask)) != 0;
+}
+
+void GlxView::WarpPointer(int rootX, int rootY)
+{
+  if (!mDisplay) return;
+  XErrorTrap trap(mDisplay);
+  XWarpPointer(mDisplay, None, DefaultRootWindow(mDisplay), 0, 0, 0, 0, rootX, rootY);
+  trap.SyncHadError();
+}
+
+bool GlxView::HideCursor()
+{
+  if (!mDisplay || mWindowGone) return false;
+  XErrorTrap trap(mDisplay);
+  if (!mBlankCursor)
+  {
+    static const char kNoBits[1] = {0};
+    Pixmap empty = XCreateBitmapFromData(mDisplay, mWindow, kNoBits, 1, 1);
+    XColor black = {};
+    if (empty) mBlankCursor = XCreatePixmapCursor(mDisplay, empty, empty, &black, &black, 0, 0);
+    if (empty) XFreePixmap(mDisplay, empty);
+  }
+  if (mBlankCursor) XDefineCursor(mDisplay, mWindow, mBlankCursor);
+  if (trap.SyncHadError())
+  {
+    CheckWindowAlive();
+    return false;
+  }
+  return mBlankCursor != 0;
+}
+
+void GlxView::ShowCursor()
+{
+  if (!mDisplay || mWindowGone) return;
+  XErrorTrap trap(mDisplay);
+  XUndefineCursor(mDisplay, mWindow);
+  trap.SyncHadError();
 }
 
 bool GlxView::OpenTextField(int x, int y, int w, int h, const TextFieldStyle& style, const char* text,

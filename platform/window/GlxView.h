@@ -78,6 +78,17 @@ public:
 
   void SetFrameSize(int width, int height);
 
+  // The view's pixel (x, y) in screen (root) coordinates; false when the window is gone.
+  bool ViewToScreen(int x, int y, int* rootX, int* rootY);
+  // The pointer on the screen and X's button mask bits; false when the window is gone.
+  bool QueryPointer(int* rootX, int* rootY, unsigned* buttonMask);
+  bool ButtonHeld(bool rightButton);
+  void WarpPointer(int rootX, int rootY);
+  // A blank cursor over the view (and over whatever a press in it drags across): the cursor
+  // hidden. False when it cannot be set. ShowCursor puts the default cursor back.
+  bool HideCursor();
+  void ShowCursor();
+
   // The value field: a child window over the view at (x, y, w, h) in view pixels.
   bool OpenTextField(int x, int y, int w, int h, const TextFieldStyle& style, const char* text,
                      const TextFieldFilter* filter);
@@ -99,6 +110,7 @@ private:
   unsigned long mWindow = 0;
   unsigned long mFallbackWindow = 0;   // hidden, for releasing GL objects after the host's window went
   unsigned long mColormap = 0;
+  unsigned long mBlankCursor = 0;
   void* mVisualInfo = nullptr;         // XVisualInfo*
   void* mContext = nullptr;            // GLXContext
   unsigned long mVisualMasks[3] = {0, 0, 0};
@@ -120,6 +132,8 @@ private:
 
 // The default screen's size in pixels; false without a display.
 bool DefaultScreenSize(int* width, int* height);
+// Where the pointer is on the default screen; false without a display.
+bool ScreenPointerPosition(int* x, int* y);
 
 // Process-wide count of GlxView windows alive (created and not yet destroyed); tests check it
 // after opening and closing editors.
