@@ -15,9 +15,10 @@ function(vorandel_folder_library name)
 endfunction()
 
 # One GoogleTest program per test folder, made of every .cpp in it. SERIAL: its tests run
-# alone (they drive the shared X display's pointer and keyboard).
+# alone (they drive the shared X display's pointer and keyboard). SERIAL_TESTS: a gtest filter
+# (patterns joined by ":") of only those of its tests that do; they run alone, the others as usual.
 function(vorandel_test_folder name)
-  cmake_parse_arguments(A "SERIAL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "SERIAL_TESTS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT srcs)
     return()
@@ -30,6 +31,10 @@ function(vorandel_test_folder name)
     VORANDEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(A_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name} RUN_SERIAL TRUE)
+  elseif(A_SERIAL_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${A_SERIAL_TESTS}" PROPERTIES LABELS ${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${A_SERIAL_TESTS}" TEST_LIST ${name}_SERIAL
+                         PROPERTIES LABELS ${name} RUN_SERIAL TRUE)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
   endif()

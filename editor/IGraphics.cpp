@@ -6,6 +6,7 @@
 
 #include "editor/IBitmapControl.h"
 #include "editor/IControl.h"
+#include "editor/IPopupMenu.h"
 #include "framework/IParam.h"
 #include "framework/IPlugBase.h"
 #include "framework/TextTimeUtils.h"
@@ -60,7 +61,10 @@ void IGraphics::AllocateDrawBitmaps()
 void IGraphics::ChangeSize(int width, int height)
 {
   {
+    // The plug-in's mutex too: the audio thread hands values to the controls (the meter's)
+    // under it, and must not meet a control list being emptied. Surface first, then plug-in.
     WDL_MutexLock lock(&mMutex);
+    WDL_MutexLock plugLock(mPlug ? &mPlug->GetMutex() : nullptr);
     mWidth = width;
     mHeight = height;
     ResetMouseState();
@@ -270,7 +274,23 @@ void IGraphics::AskForParamValue(IControl* control, IParam* param, IRECT* rect)
   if (!control || !param || !rect) return;
   const bool menu = param->Type() == IParam::kTypeEnum ||
                     (param->Type() == IParam::kTypeBool && param->DisplayTextCount() > 0);
-  if (menu) return; // the pop-up menu of display texts is not part of this editor yet
+  if (menu)
+  {
+    // One item per value's display text, the current one checked; the chosen item's index is
+    // the plain value.
+    char current[IParam::kTextSize];
+    param->FormatValue(false, current, true, param->Value());
+    IPopupMenu popup;
+    for (int i = 0; i < param->DisplayTextCount(); ++i)
+    {
+      const char* text = param->DisplayTextFor(i);
+      popup.AddItem(new IPopupMenuItem(text, nullptr,
+                                       std::strcmp(text, current) == 0 ? IPopupMenuItem::kChecked : 0), -1);
+    }
+    if (IPopupMenu* chosen = RunPopupMenu(&popup, rect))
+      control->ApplyUserValue(param->Normalize(double(chosen->GetChosenItemIdx())));
+    return;
+  }
   char current[IParam::kTextSize];
   param->FormatValue(false, current, false, param->Value());
   OpenTextEntry(control, control->GetText(), rect, current, param);

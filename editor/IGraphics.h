@@ -288,8 +288,9 @@ public:
   void ClampParamControls(int paramIdx, double lo, double hi, bool isNormalized);
   void MarkAllControlsDirty();
   void TooltipsFromParamNames();
-  // Offers the parameter's value for editing: a text field with the current value (a
-  // pop-up menu of display texts is not available yet; such parameters get no prompt).
+  // Offers the parameter's value for editing: an enumerated parameter, or a bool with display
+  // texts, with a pop-up menu of its display texts (the current one checked; the chosen
+  // item's index is the plain value applied); any other with a text field.
   void AskForParamValue(IControl* control, IParam* param, IRECT* rect);
   // The text a text field ended with, applied through the control to the plug-in.
   void ApplyTypedValue(IControl* control, IParam* param, const char* text);

@@ -102,9 +102,19 @@ public:
 
   bool Open(unsigned long transientFor)
   {
+    // Over the window it belongs to, else in the upper middle of the screen.
     const int screen = DefaultScreen(mDisplay);
-    const int x = (DisplayWidth(mDisplay, screen) - kWidthPx) / 2;
-    const int y = (DisplayHeight(mDisplay, screen) - mH) / 3;
+    int x = (DisplayWidth(mDisplay, screen) - kWidthPx) / 2;
+    int y = (DisplayHeight(mDisplay, screen) - mH) / 3;
+    XWindowAttributes owner;
+    Window child = 0;
+    int ox = 0, oy = 0;
+    if (transientFor && XGetWindowAttributes(mDisplay, transientFor, &owner) &&
+        XTranslateCoordinates(mDisplay, transientFor, RootWindow(mDisplay, screen), 0, 0, &ox, &oy, &child))
+    {
+      x = ox + (owner.width - kWidthPx) / 2;
+      y = oy + (owner.height - mH) / 3;
+    }
     const long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
     if (!mWindow.Create(mDisplay, x, y, kWidthPx, mH, false, mask, mSpec.caption.c_str())) return false;
     Window w = mWindow.Window();

@@ -52,7 +52,7 @@ HostWindow::HostWindow() {}
 
 HostWindow::~HostWindow() { Destroy(); }
 
-bool HostWindow::Create(int width, int height, const char* title)
+bool HostWindow::Create(int width, int height, const char* title, int x, int y)
 {
   Destroy();
   mDisplay = OpenXDisplay();
@@ -61,7 +61,7 @@ bool HostWindow::Create(int width, int height, const char* title)
   XSetWindowAttributes swa = {};
   swa.background_pixel = BlackPixel(mDisplay, screen);
   swa.event_mask = StructureNotifyMask | ExposureMask;
-  mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, unsigned(width), unsigned(height), 0,
+  mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), x, y, unsigned(width), unsigned(height), 0,
                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &swa);
   if (title) XStoreName(mDisplay, mWindow, title);
   Atom del = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);

@@ -16,8 +16,9 @@ public:
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;
 
-  // Opens a connection and a mapped window of the given size. False without a display.
-  bool Create(int width, int height, const char* title);
+  // Opens a connection and a mapped window of the given size at (x, y) of the screen. False
+  // without a display.
+  bool Create(int width, int height, const char* title, int x = 0, int y = 0);
   void Destroy();
   // Destroys only the window (as a host that closes its window before telling the plug-in).
   void DestroyWindowOnly();

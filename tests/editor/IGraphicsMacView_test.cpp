@@ -470,3 +470,36 @@ TEST_F(MacViewTest, TwoEditorsOpenAtOnceEachShowTheirOwn)
   EXPECT_TRUE(g->IsViewOpen());
   g->CloseView();
 }
+
+TEST_F(MacViewTest, NothingReachesTheEditorWhileAModalWindowIsUp)
+{
+  IGraphicsCocoa_vVorandel_vst* v = Open();
+  ASSERT_NE(nullptr, v);
+  for (int i = 0; i < 3; ++i)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(45));
+    g->OnHostIdle();
+  }
+  const int drawsBefore = probe->draws;
+  probe->MarkChanged(false);
+  {
+    // As a menu or an alert does while its nested loop runs: the host's idle calls that come
+    // meanwhile read no event and draw no frame.
+    IGraphicsCocoa_vVorandel_vst::ModalScope modal(v);
+    XEvent e = Button(v, ButtonPress, Button1, 22, 33, 0, 100);
+    XSendEvent(host.XDisplay(), v->glxView().WindowId(), False, ButtonPressMask, &e);
+    XSync(host.XDisplay(), False);
+    for (int i = 0; i < 3; ++i)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(45));
+      g->OnHostIdle();
+    }
+    EXPECT_TRUE(probe->log.empty());
+    EXPECT_EQ(probe->draws, drawsBefore);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(45));
+  g->OnHostIdle();
+  ASSERT_EQ(probe->log.size(), 1u);  // the click waited for it
+  EXPECT_EQ(probe->log[0].what, "down");
+  EXPECT_GT(probe->draws, drawsBefore);
+}

@@ -5,6 +5,7 @@
 #include "editor/IBitmapControl.h"
 #include "editor/IControl.h"
 #include "editor/IGraphics.h"
+#include "editor/IPopupMenu.h"
 #include "framework/IParam.h"
 #include "framework/IPlugBase.h"
 #include "platform/lice/LICE_Draw.h"
@@ -81,7 +82,19 @@ public:
 
   void FinishTextEntry() override {}
   int ShowAlert(const char*, const char*, int) override { return 0; }
-  IPopupMenu* RunPopupMenu(IPopupMenu*, IRECT*) override { return nullptr; }
+  // Records the menu shown and chooses menuChoice in it (-1: dismissed).
+  IPopupMenu* RunPopupMenu(IPopupMenu* menu, IRECT* rect) override
+  {
+    ResetMouseState();
+    ++menus;
+    menuRect = *rect;
+    menuItems.clear();
+    for (int i = 0; i < menu->GetNItems(); ++i)
+      menuItems.push_back({menu->ItemText(i), menu->ItemAt(i)->GetFlags()});
+    if (menuChoice < 0) return nullptr;
+    menu->SetChosenItemIdx(menuChoice);
+    return menu;
+  }
   void OpenTextEntry(IControl* control, IText*, IRECT* rect, const char* initialText, IParam*) override
   {
     entryControl = control;
@@ -123,6 +136,16 @@ public:
     return area;
   }
 
+  struct MenuItemSeen
+  {
+    std::string text;
+    int flags;
+    bool operator==(const MenuItemSeen& o) const { return text == o.text && flags == o.flags; }
+  };
+  int menus = 0;
+  int menuChoice = -1;
+  IRECT menuRect;
+  std::vector<MenuItemSeen> menuItems;
   IControl* entryControl = nullptr;
   std::vector<std::string> opened; // what OpenLink was asked to open
   IRECT entryRect;

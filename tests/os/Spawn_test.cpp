@@ -93,3 +93,36 @@ TEST(Spawn, DesktopOpenNeedsAnExistingFileOrAWebAddress)
   EXPECT_FALSE(OpenUrlWithDesktop("file:///etc/passwd"));
   EXPECT_FALSE(OpenUrlWithDesktop(nullptr));
 }
+
+TEST(RunForOutput, CollectsTheOutputAndTellsTheExitStatus)
+{
+  std::string out;
+  const char* echo[] = {"-c", "printf '%s|' \"$@\"", "sh", "a b", "$HOME", "'q'"};
+  EXPECT_TRUE(RunForOutput("sh", echo, 6, &out));
+  EXPECT_EQ(out, "a b|$HOME|'q'|");  // each argument as given: nothing split or expanded
+
+  const char* fail[] = {"-c", "echo partial; exit 1"};
+  EXPECT_FALSE(RunForOutput("sh", fail, 2, &out));
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(RunForOutput("surely-no-such-program-here", nullptr, 0, &out));
+
+  const char* big[] = {"-c", "head -c 100000 /dev/zero"};
+  EXPECT_TRUE(RunForOutput("sh", big, 2, &out, nullptr, 1000));
+  EXPECT_EQ(out.size(), 1000u);  // cut, and the program still ran to its end
+}
+
+TEST(RunForOutput, AStopEndsTheProgram)
+{
+  struct After : SpawnStop
+  {
+    int asked = 0;
+    bool ShouldStop() override { return ++asked >= 3; }
+  } stop;
+  std::string out;
+  const char* sleepy[] = {"-c", "echo started; exec sleep 30"};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(RunForOutput("sh", sleepy, 2, &out, &stop));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_GE(stop.asked, 3);
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // reaped: no child left behind
+}
