@@ -40,6 +40,27 @@ std::string FindOnPath(const char* program)
   return std::string();
 }
 
+// What a child needs to exec, prepared before the fork: after it, only async-signal-safe calls.
+struct ExecPlan
+{
+  std::string exe;
+  std::vector<char*> argv;
+  int maxFd = 4096;
+};
+
+bool PlanExec(const char* program, const char* const* args, int numArgs, ExecPlan* plan)
+{
+  if (!program || !*program || numArgs < 0) return false;
+  plan->exe = FindOnPath(program);
+  if (plan->exe.empty()) return false;
+  plan->argv.push_back(const_cast<char*>(program));
+  for (int i = 0; i < numArgs; ++i) plan->argv.push_back(const_cast<char*>(args[i]));
+  plan->argv.push_back(nullptr);
+  long openMax = sysconf(_SC_OPEN_MAX);
+  plan->maxFd = openMax > 0 && openMax < INT_MAX ? int(openMax) : 4096;
+  return true;
+}
+
 // In the child only async-signal-safe calls are made.
 void CloseDescriptorsFrom(int first, int maxFd)
 {
@@ -52,17 +73,8 @@ void CloseDescriptorsFrom(int first, int maxFd)
 
 bool SpawnDetached(const char* program, const char* const* args, int numArgs)
 {
-  if (!program || !*program || numArgs < 0) return false;
-  std::string exe = FindOnPath(program);
-  if (exe.empty()) return false;
-
-  // Everything the children need is prepared here: after fork only async-signal-safe calls.
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program));
-  for (int i = 0; i < numArgs; ++i) argv.push_back(const_cast<char*>(args[i]));
-  argv.push_back(nullptr);
-  long openMax = sysconf(_SC_OPEN_MAX);
-  int maxFd = openMax > 0 && openMax < INT_MAX ? int(openMax) : 4096;
+  ExecPlan plan;
+  if (!PlanExec(program, args, numArgs, &plan)) return false;
 
   // The grandchild reports a failed exec through this pipe; a successful exec closes it.
   int report[2];
@@ -96,8 +108,8 @@ bool SpawnDetached(const char* program, const char* const* args, int numArgs)
       dup2(reportFd, 3);  // dup2 clears close-on-exec: set it again
       fcntl(3, F_SETFD, FD_CLOEXEC);
     }
-    CloseDescriptorsFrom(4, maxFd);
-    execve(exe.c_str(), argv.data(), environ);
+    CloseDescriptorsFrom(4, plan.maxFd);
+    execve(plan.exe.c_str(), plan.argv.data(), environ);
     int err = errno;
     ssize_t ignored = write(3, &err, sizeof(err));
     (void) ignored;
@@ -124,15 +136,8 @@ bool RunForOutput(const char* program, const char* const* args, int numArgs, std
                   SpawnStop* shouldStop, size_t maxBytes)
 {
   if (output) output->clear();
-  if (!program || !*program || numArgs < 0) return false;
-  std::string exe = FindOnPath(program);
-  if (exe.empty()) return false;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program));
-  for (int i = 0; i < numArgs; ++i) argv.push_back(const_cast<char*>(args[i]));
-  argv.push_back(nullptr);
-  long openMax = sysconf(_SC_OPEN_MAX);
-  int maxFd = openMax > 0 && openMax < INT_MAX ? int(openMax) : 4096;
+  ExecPlan plan;
+  if (!PlanExec(program, args, numArgs, &plan)) return false;
 
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
@@ -155,8 +160,8 @@ bool RunForOutput(const char* program, const char* const* args, int numArgs, std
       dup2(devnull, 2);
     }
     dup2(writeFd, 1);
-    CloseDescriptorsFrom(3, maxFd);
-    execve(exe.c_str(), argv.data(), environ);
+    CloseDescriptorsFrom(3, plan.maxFd);
+    execve(plan.exe.c_str(), plan.argv.data(), environ);
     _exit(127);
   }
   close(out[1]);

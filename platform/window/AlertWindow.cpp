@@ -1,7 +1,7 @@
 #include "platform/window/AlertWindow.h"
 
 #include "platform/lice/LICE_Draw.h"
-#include "platform/lice/LICE_Font.h"
+#include "platform/window/KitText.h"
 #include "platform/window/PixelWindow.h"
 #include "platform/window/XConnection.h"
 #include "platform/window/XErrorTrap.h"
@@ -30,26 +30,6 @@ const LICE_pixel kButtonEdge = 0xFF8A8A8Au;
 const LICE_pixel kDefaultFace = 0xFF2F6FCCu;
 const LICE_pixel kDefaultInk = 0xFFFFFFFFu;
 
-std::unique_ptr<LICE_CachedFont> MakeFont(const std::string& path, int px)
-{
-  if (path.empty()) return nullptr;
-  LICE_FontDescription desc;
-  desc.height = px;
-  LICE_SystemFont* face = CreateSystemFont(desc, path.c_str());
-  if (!face) return nullptr;
-  std::unique_ptr<LICE_CachedFont> font(new LICE_CachedFont);
-  font->AttachSystemFont(face, LICE_FONT_FLAG_OWNS_SYSTEM_FONT);
-  return font;
-}
-
-int Width(LICE_CachedFont* font, const std::string& s)
-{
-  if (!font || s.empty()) return 0;
-  LICE_TextRect r = {0, 0, 0, 0};
-  font->DrawText(nullptr, s.c_str(), -1, &r, LICE_DT_CALCRECT);
-  return r.right;
-}
-
 // Greedy wrapping at spaces; a word wider than the line stands alone on its line.
 std::vector<std::string> Wrap(LICE_CachedFont* font, const std::string& text, int maxW)
 {
@@ -58,7 +38,7 @@ std::vector<std::string> Wrap(LICE_CachedFont* font, const std::string& text, in
   auto flushWord = [&]() {
     if (word.empty()) return;
     std::string candidate = line.empty() ? word : line + " " + word;
-    if (!line.empty() && Width(font, candidate) > maxW)
+    if (!line.empty() && KitTextWidth(font, candidate) > maxW)
     {
       lines.push_back(line);
       line = word;
@@ -90,8 +70,8 @@ class AlertSession : public ModalLoopClient
 public:
   AlertSession(Display* d, const AlertWindowSpec& spec) : mDisplay(d), mSpec(spec)
   {
-    mCaptionFont = MakeFont(spec.fontPath, kCaptionPx);
-    mTextFont = MakeFont(spec.fontPath, kTextPx);
+    mCaptionFont = MakeKitFont(spec.fontPath, kCaptionPx);
+    mTextFont = MakeKitFont(spec.fontPath, kTextPx);
     mLines = Wrap(mTextFont.get(), spec.text, kWidthPx - 2 * kMarginPx);
     const int captionH = mCaptionFont ? mCaptionFont->LineHeight() : kCaptionPx + 3;
     mLineH = mTextFont ? mTextFont->LineHeight() : kTextPx + 3;

@@ -1,7 +1,7 @@
 #include "platform/window/MenuWindow.h"
 
 #include "platform/lice/LICE_Draw.h"
-#include "platform/lice/LICE_Font.h"
+#include "platform/window/KitText.h"
 #include "platform/window/PixelWindow.h"
 
 #include <X11/Xlib.h>
@@ -34,14 +34,6 @@ const LICE_pixel kHighlight = 0xFF2F6FCCu;
 const LICE_pixel kHighlightText = 0xFFFFFFFFu;
 const LICE_pixel kSeparatorLine = 0xFFC8C8C8u;
 
-int TextWidth(LICE_CachedFont* font, const std::string& text)
-{
-  if (!font || text.empty()) return 0;
-  LICE_TextRect r = {0, 0, 0, 0};
-  font->DrawText(nullptr, text.c_str(), -1, &r, LICE_DT_CALCRECT);
-  return r.right - r.left;
-}
-
 int ItemHeight(LICE_CachedFont* font)
 {
   const int line = font ? font->LineHeight() : kFallbackLinePx;
@@ -72,16 +64,7 @@ class MenuSession : public ModalLoopClient
 public:
   MenuSession(Display* d, const MenuWindowStyle& style, unsigned long watched) : mDisplay(d), mWatched(watched)
   {
-    if (!style.fontPath.empty())
-    {
-      LICE_FontDescription desc;
-      desc.height = style.fontPx > 2 ? style.fontPx : 2;
-      if (LICE_SystemFont* face = CreateSystemFont(desc, style.fontPath.c_str()))
-      {
-        mFont.reset(new LICE_CachedFont);
-        mFont->AttachSystemFont(face, LICE_FONT_FLAG_OWNS_SYSTEM_FONT);
-      }
-    }
+    mFont = MakeKitFont(style.fontPath, style.fontPx);
     const int screen = DefaultScreen(d);
     mScreenW = DisplayWidth(d, screen);
     mScreenH = DisplayHeight(d, screen);
@@ -354,7 +337,7 @@ MenuWindowLayout LayOutMenuLevel(const MenuWindowLevel& level, LICE_CachedFont* 
     out.boxes.push_back(box);
     if (!it.separator)
     {
-      const int w = TextWidth(font, it.title) + (it.indented ? kIndentPx : 0);
+      const int w = KitTextWidth(font, it.title) + (it.indented ? kIndentPx : 0);
       if (w > widest) widest = w;
     }
   }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/GlDriverKeepAlive.h"
-#include "platform/lice/LICE_Font.h"
+#include "platform/window/KitText.h"
 #include "platform/window/AlertWindow.h"
 #include "platform/window/HostWindow.h"
 #include "platform/window/MenuWindow.h"
@@ -192,11 +192,7 @@ void MenuItemPoint(const ScreenBox& menu, int item, int* x, int* y)
   level.items.resize(4);
   const char* texts[] = {"Sine", "Square", "Saw", "Noise"};
   for (int i = 0; i < 4; ++i) level.items[size_t(i)].title = texts[i];
-  LICE_FontDescription desc;
-  desc.height = 13;
-  LICE_CachedFont font;
-  font.AttachSystemFont(CreateSystemFont(desc, kFont.c_str()), LICE_FONT_FLAG_OWNS_SYSTEM_FONT);
-  MenuWindowLayout layout = LayOutMenuLevel(level, &font);
+  MenuWindowLayout layout = LayOutMenuLevel(level, MakeKitFont(kFont, 13).get());
   *x = menu.x + layout.width / 2;
   *y = menu.y + (layout.boxes[size_t(item)].top + layout.boxes[size_t(item)].bottom) / 2;
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 // X headers define None and Bool: they come after the test framework.
 #include "platform/lice/LICE_Draw.h"
-#include "platform/lice/LICE_Font.h"
+#include "platform/window/KitText.h"
 #include "platform/window/HostWindow.h"
 #include "platform/window/MenuWindow.h"
 #include "platform/window/XConnection.h"
@@ -44,14 +44,7 @@ struct Fixture
   }
 };
 
-std::unique_ptr<LICE_CachedFont> Font13()
-{
-  LICE_FontDescription desc;
-  desc.height = 13;
-  std::unique_ptr<LICE_CachedFont> f(new LICE_CachedFont);
-  f->AttachSystemFont(CreateSystemFont(desc, kFont.c_str()), LICE_FONT_FLAG_OWNS_SYSTEM_FONT);
-  return f;
-}
+std::unique_ptr<LICE_CachedFont> Font13() { return MakeKitFont(kFont, 13); }
 
 // Where item i of a level shown in box lies on the screen (its middle).
 void ItemPoint(const MenuWindowLevel& level, const ScreenBox& box, int i, int* x, int* y)
