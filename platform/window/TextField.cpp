@@ -1,5 +1,7 @@
 #include "platform/window/TextField.h"
 
+#include "platform/window/KitText.h"
+
 #include "platform/lice/LICE_Bitmap.h"
 #include "platform/lice/LICE_Draw.h"
 #include "platform/lice/LICE_Font.h"
@@ -21,17 +23,6 @@ LICE_pixel KitPixel(unsigned rgb)
   return LICE_RGBA((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
 }
 
-std::unique_ptr<LICE_CachedFont> LoadFont(const std::string& file, int pixelSize)
-{
-  if (file.empty()) return nullptr;
-  LICE_FontDescription desc;
-  desc.height = pixelSize > 2 ? pixelSize : 2;
-  LICE_SystemFont* face = CreateSystemFont(desc, file.c_str());
-  if (!face) return nullptr;
-  std::unique_ptr<LICE_CachedFont> font(new LICE_CachedFont);
-  font->AttachSystemFont(face, LICE_FONT_FLAG_OWNS_SYSTEM_FONT);
-  return font;
-}
 } // namespace
 
 TextField::TextField(Display* display, unsigned long parent, int x, int y, int w, int h, const TextFieldStyle& style,
@@ -56,7 +47,7 @@ TextField::TextField(Display* display, unsigned long parent, int x, int y, int w
   swa.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | FocusChangeMask;
   mWindow = XCreateWindow(mDisplay, parent, x, y, unsigned(mWidth), unsigned(mHeight), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &swa);
-  mFont = LoadFont(mFontFile, mStyle.pixelSize);
+  mFont = MakeKitFont(mFontFile, mStyle.pixelSize);
   mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
   XMapRaised(mDisplay, mWindow);
   XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
