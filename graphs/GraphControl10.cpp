@@ -549,7 +549,10 @@ void GraphControl10::PlaceSpectrum(int curve, const WDL_TypedBuf<double>& magnit
                                    double sampleRate, double keepFraction, const double* floor)
 {
   GraphCurve4* c = At(curve);
-  if (!c || bufferSize <= 0 || !(std::isfinite(sampleRate) && sampleRate > 0.0)) return;
+  // An empty spectrum leaves the decimation's scratch as the last feed wrote it: nothing
+  // of it is placed.
+  if (!c || magnitudes.GetSize() == 0 || bufferSize <= 0 || !(std::isfinite(sampleRate) && sampleRate > 0.0))
+    return;
   // Held for the whole feed, scratch included: it is the graph's, and the audio thread
   // holds the mutex already.
   WDL_MutexLock lock(PlugMutex());

@@ -172,7 +172,7 @@ public:
   void SetCurvePoint(int curve, double t, double value);
   // The plug-in's feed: dB magnitudes of a bufferSize frame warped onto a log axis, the
   // maxima of every 1 / keepFraction (from floor) placed over the points. Rates that are not
-  // finite and positive place nothing.
+  // finite and positive, and an empty spectrum, place nothing.
   void SetCurveSpectrumPeaks(int curve, const WDL_TypedBuf<double>& magnitudesDb, int bufferSize,
                              double sampleRate, double keepFraction, double floor);
   // As SetCurveSpectrumPeaks, keeping each group's value of largest magnitude, no floor.

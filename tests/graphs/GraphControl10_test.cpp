@@ -198,6 +198,12 @@ TEST_F(GraphFixture, ShortAndSingleInputs)
   graph.SetCurveSamples(1, WDL_TypedBuf<double>(), false);
   for (double y : Ys(1)) EXPECT_EQ(y, NoValueMarker);
 
+  // An empty spectrum places nothing, not what the feed before it left in the scratch.
+  Feed(2, -30.0);
+  graph.SetCurveSpectrumPeaks(1, WDL_TypedBuf<double>(), 2048, 44100.0, 0.25, -200.0);
+  graph.SetCurveSpectrum(1, WDL_TypedBuf<double>(), 2048, 44100.0, 0.25);
+  for (double y : Ys(1)) EXPECT_EQ(y, NoValueMarker);
+
   // 1024 samples decimate to one value per point.
   graph.SetCurveSamples(2, Flat(1024, -30.0), false);
   for (double y : Ys(2)) EXPECT_NEAR(y, 150.0, 1e-9);
