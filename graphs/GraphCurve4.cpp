@@ -93,8 +93,8 @@ void GraphCurve4::SpreadXPixels(double width)
 void GraphCurve4::SetYValuesLinearX(const WDL_TypedBuf<double>& values, double min, double max)
 {
   const int m = values.GetSize();
-  if (m != mYValues.GetSize() || &values == &mYValues) return;
-  mYValues.Set(values.Get(), m);
+  if (m != mYValues.GetSize()) return;
+  if (&values != &mYValues) mYValues.Set(values.Get(), m); // its own y stays as it is
   mXValues.Resize(m);
   Spread(mXValues, m, min, max);
 }

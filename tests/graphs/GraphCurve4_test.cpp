@@ -101,6 +101,13 @@ TEST(GraphCurve, SpreadsHandleOneValueAndRefuseOtherSizes)
     EXPECT_EQ(c.mYValues.Get()[i], -i);
     EXPECT_EQ(c.mXValues.Get()[i], 10.0 + 10.0 * i);
   }
+  // Its own y as the values: y stays, x is spread anew.
+  c.SetYValuesLinearX(c.mYValues, 0.0, 3.0);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(c.mYValues.Get()[i], -i);
+    EXPECT_EQ(c.mXValues.Get()[i], double(i));
+  }
 
   GraphCurve4 empty(0);
   empty.SpreadX(0.0, 1.0);
