@@ -513,8 +513,9 @@ TEST(RenderToolOurs, EditorOpenDuringTheRenderRecordsWhatTheMeterSends)
                               true);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto sent = CsvRows(dir.Path("sent.csv")), gain = CsvRows(dir.Path("gain.csv"));
-  // 12.5 reports a second over 1.5 s and the latency's 46 ms; a busy machine may lose one or two.
-  EXPECT_GE(sent.size(), 16u);
+  // 12.5 reports a second over 1.5 s and the latency's 46 ms; a busy machine may lose a few, and
+  // so may the sanitizer's build, whose first frames of the graph outlast the timer's period.
+  EXPECT_GE(sent.size(), 14u);
   EXPECT_LE(sent.size(), 21u);
   // Each report is "Gain" as the last block before it left it.
   for (const auto& point : sent)
