@@ -12,6 +12,11 @@
 #include <cmath>
 #include <mutex>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORANDEL_ENGINE_AVX 1
+#endif
+
 namespace
 {
 typedef void (MultichannelProcess::*BufferHook)(ChannelBufferRefs*, ChannelBuffers*);
@@ -522,8 +527,102 @@ inline ComplexBin HalfTurnTwiddle(const ComplexBin* row, int k, int m)
   return ComplexBin{-w.im, -w.re};
 }
 
-// out[j] := x[j] * scale * g, four at a time with the buffers declared distinct so that
-// the compiler packs them into vector operations (the same products, bit for bit).
+#if VORANDEL_ENGINE_AVX
+// The forward combining step for two bins k, k + 1 per register, on either side of the
+// quarter turn, with the portable loop's operations in its order (a - b as a + (-b), the
+// complex product as one add-subtract): the same numbers. Returns the first bin left.
+__attribute__((target("avx"))) int CombineHalvesAvx(ComplexBin* X, const ComplexBin* z, int m)
+{
+  const int h = m / 2, q = m / 4;
+  const int* slot = FftSlotRow(h);
+  const ComplexBin* row = QuarterTurnRow(m);
+  const __m256d half = _mm256_set1_pd(0.5);
+  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  const __m256d negAll = _mm256_set1_pd(-0.0);
+  int k = 1;
+  for (int side = 0; side < 2; ++side)
+  {
+    const int last = side == 0 ? q : h - 1; // both bins of a step on one side
+    for (; k + 1 <= last; k += 2)
+    {
+      const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&z[slot[k]].re)),
+                                             _mm_loadu_pd(&z[slot[k + 1]].re), 1);
+      const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&z[slot[h - k]].re)),
+                                             _mm_loadu_pd(&z[slot[h - k - 1]].re), 1);
+      const __m256d e = _mm256_mul_pd(half, _mm256_add_pd(a, _mm256_xor_pd(b, negIm)));
+      // (a.im + b.im, b.re - a.re) = swapped b + conj(swapped a)
+      const __m256d o = _mm256_mul_pd(half, _mm256_add_pd(_mm256_permute_pd(b, 0x5),
+                                                          _mm256_xor_pd(_mm256_permute_pd(a, 0x5), negIm)));
+      __m256d w;
+      if (side == 0) // (row.re, -row.im)
+        w = _mm256_xor_pd(_mm256_loadu_pd(&row[k].re), negIm);
+      else // (-row.im, -row.re) of the entry a quarter turn back
+        w = _mm256_xor_pd(_mm256_permute_pd(_mm256_loadu_pd(&row[k - q].re), 0x5), negAll);
+      const __m256d product = _mm256_addsub_pd(_mm256_mul_pd(_mm256_movedup_pd(w), o),
+                                               _mm256_mul_pd(_mm256_permute_pd(w, 0xF), _mm256_permute_pd(o, 0x5)));
+      const __m256d x = _mm256_add_pd(e, product);
+      _mm256_storeu_pd(&X[k].re, x);
+      const __m256d mirrored = _mm256_xor_pd(x, negIm);
+      _mm_storeu_pd(&X[m - k].re, _mm256_castpd256_pd128(mirrored));
+      _mm_storeu_pd(&X[m - k - 1].re, _mm256_extractf128_pd(mirrored, 1));
+    }
+    if (side == 0 && k <= q) return k; // an odd bin before the quarter turn: the rest portable
+  }
+  return k;
+}
+#endif
+
+// The inverse's combining step for bins 1 .. h - 1 in pairs, as CombineHalvesAvx does
+// the forward's, with the portable loop's operations in its order: the Hermitian parts of
+// the bins, then z[slot[k]] := (er - oi, ei + or_). Returns the first bin left.
+__attribute__((target("avx"))) int SplitHalvesAvx(ComplexBin* z, const ComplexBin* X, int m)
+{
+  const int h = m / 2, q = m / 4;
+  const int* slot = FftSlotRow(h);
+  const ComplexBin* row = QuarterTurnRow(m);
+  const __m256d half = _mm256_set1_pd(0.5);
+  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  const __m256d negRe = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+  const __m256d negAll = _mm256_set1_pd(-0.0);
+  int k = 1;
+  for (int side = 0; side < 2; ++side)
+  {
+    const int last = side == 0 ? q : h - 1;
+    for (; k + 1 <= last; k += 2)
+    {
+      // Bins k, k + 1 with their mirrors m - k, m - k - 1; bins h - k, h - k - 1 with theirs.
+      const __m256d xk = _mm256_loadu_pd(&X[k].re);
+      const __m256d xkMirror = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&X[m - k].re)),
+                                                    _mm_loadu_pd(&X[m - k - 1].re), 1);
+      const __m256d xb = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&X[h - k].re)),
+                                              _mm_loadu_pd(&X[h - k - 1].re), 1);
+      const __m256d xbMirror = _mm256_loadu_pd(&X[h + k].re);
+      const __m256d a = _mm256_mul_pd(half, _mm256_add_pd(xk, _mm256_xor_pd(xkMirror, negIm)));
+      const __m256d b = _mm256_mul_pd(half, _mm256_add_pd(xb, _mm256_xor_pd(xbMirror, negIm)));
+      const __m256d e = _mm256_add_pd(a, _mm256_xor_pd(b, negIm)); // (a.re + b.re, a.im - b.im)
+      const __m256d d = _mm256_add_pd(a, _mm256_xor_pd(b, negRe)); // (a.re - b.re, a.im + b.im)
+      __m256d w;
+      if (side == 0)
+        w = _mm256_xor_pd(_mm256_loadu_pd(&row[k].re), negIm);
+      else
+        w = _mm256_xor_pd(_mm256_permute_pd(_mm256_loadu_pd(&row[k - q].re), 0x5), negAll);
+      // (dr w.re + di w.im, di w.re - dr w.im)
+      const __m256d o = _mm256_addsub_pd(_mm256_mul_pd(_mm256_movedup_pd(w), d),
+                                         _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(w, 0xF),
+                                                                     _mm256_permute_pd(d, 0x5)),
+                                                       negAll));
+      const __m256d r = _mm256_addsub_pd(e, _mm256_permute_pd(o, 0x5)); // (er - oi, ei + or_)
+      _mm_storeu_pd(&z[slot[k]].re, _mm256_castpd256_pd128(r));
+      _mm_storeu_pd(&z[slot[k + 1]].re, _mm256_extractf128_pd(r, 1));
+    }
+    if (side == 0 && k <= q) return k;
+  }
+  return k;
+}
+
+// out[j] := x[j] * scale * g, or x[j] * scale, four at a time with the buffers declared
+// distinct so that the compiler packs them into vector operations (the same products, bit
+// for bit).
 void ScaleSamples(double* __restrict out, const double* __restrict x, int n, double scale, double g)
 {
   int j = 0;
@@ -535,6 +634,19 @@ void ScaleSamples(double* __restrict out, const double* __restrict x, int n, dou
     out[j + 3] = x[j + 3] * scale * g;
   }
   for (; j < n; ++j) out[j] = x[j] * scale * g;
+}
+
+void ScaleSamples(double* __restrict out, const double* __restrict x, int n, double scale)
+{
+  int j = 0;
+  for (; j + 4 <= n; j += 4)
+  {
+    out[j] = x[j] * scale;
+    out[j + 1] = x[j + 1] * scale;
+    out[j + 2] = x[j + 2] * scale;
+    out[j + 3] = x[j + 3] * scale;
+  }
+  for (; j < n; ++j) out[j] = x[j] * scale;
 }
 } // namespace
 
@@ -565,11 +677,15 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
   // With E and O the transforms of the even and the odd samples, Z = E + i O (bin k at
   // slot[k]), so E[k] = (Z[k] + conj Z[h - k]) / 2, O[k] = (Z[k] - conj Z[h - k]) / 2i and
   // X[k] = E[k] + e^(-i 2 pi k / m) O[k]; the upper half mirrors the lower as conjugates.
-  const int* slot = FftSlotRow(h);
-  const ComplexBin* twiddles = QuarterTurnRow(m);
   X[0] = ComplexBin{z[0].re + z[0].im, 0.0};
   X[h] = ComplexBin{z[0].re - z[0].im, 0.0};
-  for (int k = 1; k < h; ++k)
+  int k = 1;
+#if VORANDEL_ENGINE_AVX
+  if (FftUsesAvx()) k = CombineHalvesAvx(X, z, m);
+#endif
+  const int* slot = FftSlotRow(h);
+  const ComplexBin* twiddles = QuarterTurnRow(m);
+  for (; k < h; ++k)
   {
     const ComplexBin a = z[slot[k]], b = z[slot[h - k]];
     const double er = 0.5 * (a.re + b.re), ei = 0.5 * (a.im - b.im);
@@ -608,22 +724,23 @@ void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, W
   // 2 E[k] = H[k] + conj H[h - k], 2 O[k] = (H[k] - conj H[h - k]) e^(i 2 pi k / m), Z = 2E + i 2O.
   const int* slot = FftSlotRow(h);
   const ComplexBin* twiddles = QuarterTurnRow(m);
-  for (int k = 0; k < h; ++k)
-  {
+  auto combine = [&](int k) {
     const ComplexBin a = hermitian(k), b = hermitian(h - k);
     const double er = a.re + b.re, ei = a.im - b.im;
     const double dr = a.re - b.re, di = a.im + b.im;
     const ComplexBin w = HalfTurnTwiddle(twiddles, k, m); // conjugated below
     const double or_ = dr * w.re + di * w.im, oi = di * w.re - dr * w.im;
     z[slot[k]] = ComplexBin{er - oi, ei + or_};
-  }
+  };
+  combine(0);
+  int k = 1;
+#if VORANDEL_ENGINE_AVX
+  if (FftUsesAvx()) k = SplitHalvesAvx(z, X, m);
+#endif
+  for (; k < h; ++k) combine(k);
   SplitRadixFft(z, unsigned(h), 1);
-  const double inv = 1.0 / divisor;
-  for (int i = 0; i < h; ++i)
-  {
-    x[2 * i] = z[i].re * inv;
-    x[2 * i + 1] = z[i].im * inv;
-  }
+  // x[2i] = z[i].re / divisor, x[2i + 1] = z[i].im / divisor
+  ScaleSamples(x, &z[0].re, m, 1.0 / divisor);
 }
 
 // One-shot spectral operations ----------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "dsp/FftProcessObj16.h"
 #include "dsp/MultichannelProcess.h"
 #include "dsp/ProcessObj.h"
+#include "dsp/Fft.h"
 #include "dsp/ProcessObjChannel.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +206,7 @@ TEST(EngineChannel, ForwardTransformIsTheScaledDftInNaturalOrder)
 }
 
 // The real-input forms give the complex forms' spectra and frames within rounding, at
-// every size, including a spectrum that is not the mirror of its lower half (the inverse
+// every size (on either vector path, which agree bit for bit), including a spectrum that is not the mirror of its lower half (the inverse
 // reads its Hermitian part, as the real part of the complex inverse does).
 TEST(EngineChannel, RealInputTransformsMatchTheComplexOnes)
 {
@@ -225,6 +226,13 @@ TEST(EngineChannel, RealInputTransformsMatchTheComplexOnes)
         worst = std::max(worst, std::hypot(realForm[k].re - complexForm[k].re, realForm[k].im - complexForm[k].im));
       }
       EXPECT_LE(worst, 1e-14 * peak) << "forward " << m << " gain " << gain;
+      // The AVX combining step gives the portable one's numbers.
+      const bool avx = FftSelectVectorPath(false);
+      WDL_TypedBuf<ComplexBin> portable;
+      FftProcessObj16::TransformForwardReal(x, portable, gain, scratch);
+      FftSelectVectorPath(avx);
+      for (int k = 0; k < m; ++k)
+        ASSERT_TRUE(portable[k].re == realForm[k].re && portable[k].im == realForm[k].im) << m << " bin " << k;
 
       WDL_TypedBuf<ComplexBin> bins = complexForm;
       if (m >= 4) bins[1].im += 0.25; // no longer a mirror
@@ -235,6 +243,11 @@ TEST(EngineChannel, RealInputTransformsMatchTheComplexOnes)
       worst = 0.0;
       for (int t = 0; t < m; ++t) worst = std::max(worst, std::fabs(realBack[t] - complexBack[t]));
       EXPECT_LE(worst, 1e-14) << "inverse " << m << " gain " << gain;
+      FftSelectVectorPath(false);
+      WDL_TypedBuf<double> portableBack;
+      FftProcessObj16::TransformInverseReal(bins, portableBack, gain, scratch);
+      FftSelectVectorPath(avx);
+      for (int t = 0; t < m; ++t) ASSERT_EQ(portableBack[t], realBack[t]) << m << " sample " << t;
     }
 }
 
