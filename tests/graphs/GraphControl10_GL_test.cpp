@@ -8,6 +8,7 @@
 #include "tests/editor/NoViewEvents.h"
 
 #include "editor/LICE_GLBitmap.h"
+#include "platform/lice/LICE_Bitmap.h"
 #include "platform/lice/LICE_Draw.h"
 #include "platform/window/GlxView.h"
 #include "platform/window/HostWindow.h"
@@ -127,4 +128,39 @@ TEST_F(GraphGL, AGraphWithoutASizeLeavesTheBoundFramebufferAlone)
   EXPECT_EQ(p[1], 0);
   EXPECT_EQ(p[2], 0);
   empty.ReleaseGL();
+}
+
+TEST_F(GraphGL, ImagesBehindAndOverTheCurvesAndANewSizeOnce)
+{
+  // Behind: red above green, first row at the top. Over: one blue square, clear elsewhere.
+  LICE_MemBitmap background(kW, kH), overlay(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+    {
+      background.PixelData()[y * background.RowStride() + x] =
+        y < kH / 2 ? LICE_RGBA(255, 0, 0, 255) : LICE_RGBA(0, 255, 0, 255);
+      overlay.PixelData()[y * overlay.RowStride() + x] =
+        (x >= 200 && x < 210 && y >= 140 && y < 150) ? LICE_RGBA(0, 0, 255, 255) : LICE_RGBA(0, 0, 0, 0);
+    }
+  graph.SetBackgroundImage(&background);
+  graph.SetOverlayImage(&overlay);
+  LICE_GLBitmap* bitmap = graph.RenderGL(true);
+  ASSERT_NE(bitmap, nullptr);
+  const Rgba top = At(bitmap, 230, 50), bottom = At(bitmap, 230, 150), over = At(bitmap, 205, 145);
+  EXPECT_EQ(top.r, 255);
+  EXPECT_EQ(top.g, 0);
+  EXPECT_EQ(bottom.g, 255);
+  EXPECT_EQ(bottom.r, 0);
+  EXPECT_EQ(over.b, 255);
+  EXPECT_EQ(over.g, 0);
+
+  // Resized: the next frame draws into a bitmap of the new size (multiples of 4).
+  graph.SetBackgroundImage(nullptr);
+  graph.SetOverlayImage(nullptr);
+  graph.Resize(402, 101);
+  bitmap = graph.RenderGL(true);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->PixelWidth(), 400);
+  EXPECT_EQ(bitmap->PixelHeight(), 100);
+  EXPECT_EQ(At(bitmap, 50, 13).b, 255); // the legend 14 px below the new top edge
 }

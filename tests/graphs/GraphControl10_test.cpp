@@ -360,3 +360,66 @@ TEST_F(GraphFixture, TheFrameRecordCopiesPointsStylesAndAxes)
   graph.ReadFrame();
   EXPECT_FALSE(graph.LastFrame().hasVAxis);
 }
+
+TEST_F(GraphFixture, ScrollingPeaksBoundsAndSquarePlacement)
+{
+  // A narrow graph: 100 x 200 px, y linear over 0 .. 1 unless said otherwise.
+  GraphControl10 g(&plug, nullptr, IRECT(0, 0, 100, 200), 6, 1, 3, "");
+  g.SetCurveYScale(0, false, 0.0, 1.0);
+  const GraphCurve4& c = *g.Curve(0);
+  auto ys = [&c] { return std::vector<double>(c.mYValues.Get(), c.mYValues.Get() + c.mYValues.GetSize()); };
+  auto xs = [&c] { return std::vector<double>(c.mXValues.Get(), c.mXValues.Get() + c.mXValues.GetSize()); };
+
+  // Pushes scroll left: the newest value at the right edge, x spread over the width.
+  for (double v : {0.1, 0.25, 0.5, 0.75}) g.PushCurveValue(0, v);
+  EXPECT_EQ(ys(), (std::vector<double>{50.0, 100.0, 150.0}));
+  EXPECT_EQ(xs(), (std::vector<double>{0.0, 50.0, 100.0}));
+
+  // Limited to the drawing bounds' heights (1 - y1) H .. (1 - y0) H.
+  g.SetBounds(0.0, 0.25, 1.0, 0.75);
+  g.SetCurveLimitToBounds(0, true);
+  g.SetCurvePoint(0, 0.0, 2.0);
+  g.SetCurvePoint(0, 1.0, -1.0);
+  EXPECT_EQ(ys().front(), 150.0);
+  EXPECT_EQ(ys().back(), 50.0);
+  g.SetCurveLimitToBounds(0, false);
+  EXPECT_DOUBLE_EQ(g.BoundsToX(0.5), 0.5);
+  EXPECT_DOUBLE_EQ(g.BoundsToY(0.5), 0.5);
+  EXPECT_DOUBLE_EQ(g.BoundsToY(2.0), 1.0); // clamped
+  EXPECT_DOUBLE_EQ(GraphControl10::MillisToX(1500, 4, 3), 2.0);
+
+  // Square placement: both axes by one side; centring moves x by (width - height) / 2.
+  g.SetCurveXScale(0, false, 0.0, 1.0);
+  const struct
+  {
+    bool square, byWidth, centre;
+    double x, y;
+  } squares[] = {{false, false, false, 50.0, 100.0}, {true, true, false, 50.0, 50.0}, {true, true, true, 100.0, 50.0},
+                 {true, false, false, 100.0, 100.0}, {true, false, true, 50.0, 100.0}};
+  for (const auto& k : squares)
+  {
+    g.SetCurveXYSquare(0, Flat(1, 0.5), Flat(1, 0.5), k.square, k.byWidth, k.centre);
+    EXPECT_TRUE(c.mDiscrete);
+    EXPECT_EQ(xs()[0], k.x) << k.square << k.byWidth << k.centre;
+    EXPECT_EQ(ys()[0], k.y) << k.square << k.byWidth << k.centre;
+    EXPECT_EQ(ys()[1], NoValueMarker); // cleared first
+  }
+  g.SetCurveXYWeighted(0, Flat(2, 0.5), Flat(2, 0.5), Flat(3, 0.25));
+  EXPECT_EQ(c.mColourWeights.GetSize(), 3);
+
+  // Peaks over 0.125-px steps (exact in binary): one point per half pixel, each the
+  // largest since the last.
+  GraphControl10 wide(&plug, nullptr, IRECT(0, 0, 128, 200), 6, 2, 257, "");
+  WDL_TypedBuf<double> values = Flat(1025, 0.1);
+  for (int i = 1; i < 1025; i += 4) values.Get()[i] = 0.5;
+  wide.SetCurveYScale(0, false, 0.0, 1.0);
+  wide.SetCurveValuesPeaks(0, values, false);
+  const GraphCurve4& p = *wide.Curve(0);
+  EXPECT_NEAR(p.mYValues.Get()[0], 20.0, 1e-9); // the first value alone
+  for (int k = 1; k < 257; ++k) EXPECT_NEAR(p.mYValues.Get()[k], 100.0, 1e-9) << k;
+  // Centred: the value farthest from the middle of the range, with its sign.
+  for (int i = 0; i < 1025; ++i) values.Get()[i] = (i % 4 == 2) ? -0.8 : 0.2;
+  wide.SetCurveYScale(1, false, -1.0, 1.0);
+  wide.SetCurveValuesPeaks(1, values, true);
+  for (int k = 1; k < 257; ++k) EXPECT_NEAR(wide.Curve(1)->mYValues.Get()[k], 20.0, 1e-9) << k;
+}

@@ -1,6 +1,7 @@
 // One frame of the graph as the vector kit receives it, recorded without OpenGL: the layer
 // order, colours after the float round trip, grid positions, and the curve modes.
 #include "GraphFixtures.h"
+#include "graphs/GraphCustomDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -189,4 +190,114 @@ TEST(GraphDrawing, TheFirstCallWithoutDrawingReturnsNoBitmap)
   EXPECT_EQ(g.RenderGL(false), nullptr);
   g.SetEnabled(false);
   EXPECT_EQ(g.RenderGL(true), nullptr); // disabled: nothing drawn, no GL touched
+}
+
+TEST(GraphDrawing, SingleValuesUpperFillsAndWeightedPoints)
+{
+  RecordedGraph r;
+  r.graph.RemoveHorizontalAxis();
+  r.graph.RemoveVerticalAxis();
+  for (int c = 0; c < 3; ++c)
+  {
+    r.graph.SetCurveDescription(c, nullptr, nullptr);
+    r.graph.SetCurveSingleValue(c, NoValueMarker);
+  }
+  // Everything but the separator.
+  auto frame = [&r] {
+    std::vector<RecordedCall> out;
+    for (const RecordedCall& c : r.Frame())
+      if (Bytes(c.paint.innerColour) != kSeparator) out.push_back(c);
+    return out;
+  };
+  auto bounds = [](const RecordedCall& c) {
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const RecordedPath& p : c.paths)
+      for (const VectorVertex& v : p.fill)
+      {
+        lo[0] = std::min(lo[0], double(v.x)), hi[0] = std::max(hi[0], double(v.x));
+        lo[1] = std::min(lo[1], double(v.y)), hi[1] = std::max(hi[1], double(v.y));
+      }
+    return std::vector<double>{lo[0], lo[1], hi[0], hi[1]};
+  };
+
+  // Horizontal: the fill below the value (outlined), the upper fill above it, the line.
+  WDL_TypedBuf<double> ys = Flat(256, 50.0);
+  r.graph.Curve(0)->SetValues(Flat(256, 0.0), ys);
+  r.graph.SetCurveSingleValueH(0, true);
+  r.graph.SetCurveFillAlphaUp(0, 0.4);
+  std::vector<RecordedCall> calls = frame();
+  EXPECT_EQ(Runs(calls), "fill " + kSignalFill + " | stroke " + kSignalFill + " | fill (64,64,255,102) | stroke " +
+                             kSignal);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(bounds(calls[0]), (std::vector<double>{0.0, 0.0, kW, 50.0}));
+  EXPECT_EQ(bounds(calls[2]), (std::vector<double>{0.0, 50.0, kW, kH}));
+  EXPECT_NEAR(StrokeCentre(calls[3], 1), 50.0, 1e-4);
+  EXPECT_EQ(calls[3].strokeWidth, 2.0f);
+
+  // Vertical: the value scaled from the height to the width, filled to the right.
+  r.graph.SetCurveSingleValueH(0, false);
+  r.graph.SetCurveSingleValueV(0, true);
+  calls = frame();
+  ASSERT_EQ(calls.size(), 3u) << Runs(calls);
+  EXPECT_EQ(bounds(calls[0]), (std::vector<double>{kW / 4.0, 0.0, kW, kH}));
+  EXPECT_NEAR(StrokeCentre(calls[2], 0), kW / 4.0, 1e-4);
+
+  // A continuous curve with an upper fill: the lower walk, then the upper one to the top.
+  r.graph.SetCurveSingleValueV(0, false);
+  r.Feed(0, -60.0);
+  calls = frame();
+  EXPECT_EQ(Runs(calls), "fill " + kSignalFill + " x128 | fill (64,64,255,102) x128 | stroke " + kSignal);
+  EXPECT_EQ(bounds(calls[128])[3], double(kH));
+  EXPECT_NEAR(bounds(calls[0])[2], kW * 2 / 255.0 + 1.0, 1e-4); // 1 px into the next
+
+  // Points: weighted colours, additive blending, squares of the point size at the point.
+  r.graph.SetCurveSingleValue(0, NoValueMarker);
+  WDL_TypedBuf<double> px = Flat(256, NoValueMarker), py = Flat(256, NoValueMarker), w = Flat(256, 1.0);
+  px.Get()[0] = 0.5, py.Get()[0] = -60.0, w.Get()[0] = 0.5;
+  r.graph.SetCurveXScale(1, false, 0.0, 1.0);
+  r.graph.SetCurvePointSize(1, 4.0);
+  r.graph.SetCurvePointsAdditive(1, true);
+  r.graph.SetCurveXYWeighted(1, px, py, w);
+  for (bool centred : {false, true})
+  {
+    r.graph.SetCenteredPoints(centred);
+    calls = frame();
+    ASSERT_EQ(calls.size(), 1u) << Runs(calls);
+    EXPECT_EQ(calls[0].kind, RecordedCall::Triangles);
+    EXPECT_EQ(Bytes(calls[0].paint.innerColour), "(100,100,127,25)"); // (200,200,255,51) x 0.5
+    EXPECT_EQ(calls[0].composite.srcRGB, calls[0].composite.dstRGB); // one and one
+    float lo = 1e30f, hi = -1e30f;
+    for (const VectorVertex& v : calls[0].vertices) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    const float centre = centred ? kW / 2.0f : kW / 2.0f - 2.0f;
+    EXPECT_EQ(lo, centre - 2.0f) << centred;
+    EXPECT_EQ(hi, centre + 2.0f) << centred;
+  }
+}
+
+TEST(GraphDrawing, CustomDrawersRunBeforeTheGridAndAfterTheLegend)
+{
+  struct Marker : GraphCustomDrawer
+  {
+    std::vector<std::string> sizes;
+    void Mark(VectorContext* vg, int width, int height, unsigned char red)
+    {
+      sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+      SetLineColour(vg, ColourFromBytes(red, 0, 0, 255));
+      StartPath(vg);
+      BeginSubpathAt(vg, 0.0f, 0.0f);
+      AddLineSegmentTo(vg, 10.0f, 10.0f);
+      StrokeCurrentPath(vg);
+    }
+    void DrawBefore(VectorContext* vg, int width, int height) override { Mark(vg, width, height, 1); }
+    void DrawAfter(VectorContext* vg, int width, int height) override { Mark(vg, width, height, 2); }
+  } marker;
+  RecordedGraph r;
+  r.graph.AddCustomDrawer(&marker);
+  EXPECT_TRUE(r.graph.RedrawPending());
+  const std::string runs = Runs(r.Frame());
+  EXPECT_EQ(runs.find("stroke (1,0,0,255) | stroke " + kGrid), 0u) << runs;
+  EXPECT_NE(runs.find("stroke " + kResult + " | triangles " + kLabel + " | stroke (2,0,0,255) | stroke " + kSeparator),
+            std::string::npos)
+    << runs;
+  EXPECT_EQ(marker.sizes, (std::vector<std::string>{"456x200", "456x200"}));
 }
