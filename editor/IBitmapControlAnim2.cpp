@@ -20,15 +20,20 @@ IBitmapControlAnim2::~IBitmapControlAnim2() = default;
 
 int IBitmapControlAnim2::FrameAt(uint64_t nowMs) const
 {
-  const int n = mBitmap.N;
-  const double periodMs = 1.0 / mRate * 1000.0;
+  return AnimationFrameAt(mBitmap.N, mRate, mPingPong, mEasing, nowMs);
+}
+
+int IBitmapControlAnim2::AnimationFrameAt(int frames, double rate, bool pingPong, bool easing, uint64_t nowMs)
+{
+  const int n = frames;
+  const double periodMs = 1.0 / rate * 1000.0;
   // Also keeps infinities and NaN away from the integer conversion below.
   if (n < 2 || !(periodMs >= 1.0 && periodMs < 4.0e18)) return 0;
   const int64_t p = int64_t(periodMs);
-  const uint64_t cycle = uint64_t(mPingPong ? 2 * p : p);
+  const uint64_t cycle = uint64_t(pingPong ? 2 * p : p);
   const uint64_t phase = nowMs % cycle;
   int f = int(double(phase) / double(p) * double(n));
-  if (mEasing) f = int((std::cos(double(f) / double(n - 1) * kPi + kPi) + 1.0) * 0.5 * double(n - 1));
+  if (easing) f = int((std::cos(double(f) / double(n - 1) * kPi + kPi) + 1.0) * 0.5 * double(n - 1));
   // The second half of a ping-pong cycle runs backwards.
   if (f >= n) f = 2 * n - 1 - f;
   if (f < 0) f = 0;

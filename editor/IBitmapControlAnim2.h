@@ -26,6 +26,8 @@ public:
   // gives no period of at least a millisecond (0, negative, not a number, above 1000 a
   // second), stays on the first frame.
   int FrameAt(uint64_t nowMs) const;
+  // The same for any strip of that many frames (IBitmapControlAnim's frames too).
+  static int AnimationFrameAt(int frames, double rate, bool pingPong, bool easing, uint64_t nowMs);
   int CurrentFrame() const { return mCurrentFrame; }
   int LastDrawnFrame() const { return mLastDrawnFrame; }
 

@@ -6,6 +6,7 @@
 
 #include "editor/IBitmapControl.h"
 #include "editor/IControl.h"
+#include "editor/IPanelControl.h"
 #include "editor/IPopupMenu.h"
 #include "framework/IParam.h"
 #include "framework/IPlugBase.h"
@@ -93,6 +94,11 @@ void IGraphics::SetBackgroundBitmap(int id, const char* name)
 {
   FramedBitmap bm = FetchBitmap(id, name, 1, false);
   mControls.Insert(0, new IBitmapControl(mPlug, 0, 0, -1, bm, IChannelBlend::kBlendClobber));
+}
+
+void IGraphics::SetBackgroundColor(IColor colour)
+{
+  mControls.Insert(0, new IPanelControl(mPlug, IRECT(0, 0, mWidth, mHeight), &colour));
 }
 
 void IGraphics::DetachControl(IControl* control)

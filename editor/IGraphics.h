@@ -263,6 +263,8 @@ public:
   void SetBackgroundControl(IControl* control); // inserted at index 0
   // The bitmap as control 0, plain copy (the background must be opaque).
   void SetBackgroundBitmap(int id, const char* name);
+  // A panel of the colour over the whole editor, as control 0 (blend {0, 1.0}).
+  void SetBackgroundColor(IColor colour);
   void DetachControl(IControl* control); // removed, not deleted
   void SetKeyFallback(IControl* control);   // owned from then on
   void SetDropTarget(IControl* control);    // owned from then on

@@ -107,12 +107,18 @@ public:
   void DesktopFolderPath(WDL_String*) override {}
   void AppDataFolderPath(WDL_String*, bool) override {}
   void MusicFolderPath(WDL_String*) override {}
-  void AskForFile(WDL_String*, int, WDL_String*, const char*) override {}
+  // As if "/picked/take.wav" was chosen.
+  void AskForFile(WDL_String* file, int, WDL_String* folder, const char*) override
+  {
+    ++fileAsks;
+    if (file) file->Set("/picked/take.wav");
+    if (folder) folder->Set("/picked/");
+  }
   bool AskForColor(int*, int*, int*, const char*) override { return false; }
   bool OpenLink(const char* url) override
   {
     opened.push_back(url ? url : "");
-    return true;
+    return linkOpens;
   }
   void* OpenView(void*) override { return nullptr; }
   void CloseView() override {}
@@ -148,6 +154,8 @@ public:
   std::vector<MenuItemSeen> menuItems;
   IControl* entryControl = nullptr;
   std::vector<std::string> opened; // what OpenLink was asked to open
+  bool linkOpens = true;           // what OpenLink answers
+  int fileAsks = 0;
   IRECT entryRect;
   std::string entryText;
   int presented = 0;
