@@ -104,23 +104,9 @@ void GUIHelper9::CreateKnobWithCaptionDecor(IPlugBase* plug, IGraphics* graphics
 IControl* GUIHelper9::CreateTitle(IPlugBase* plug, IGraphics* graphics, FramedBitmap* bitmap, const char* text, int x,
                                   double offset, int y, int alignment, int titleKind)
 {
-  int size = 20;
-  switch (titleKind)
-  {
-  case kTitleSmall:
-    size = 13;
-    offset *= 0.65;
-    break;
-  case kTitleSmaller:
-    size = 11;
-    offset *= 0.55;
-    break;
-  case kTitleHuge:
-    size = 24;
-    offset *= 1.2;
-    break;
-  default: break;
-  }
+  double factor = 1.0;
+  const int size = TitleSize(titleKind, &factor);
+  offset *= factor;
   IText style = HouseStyle(size, mTitleColor, alignment);
   const int w = MeasuredWidth(graphics, &style, text);
   const int bw = bitmap ? bitmap->W : 0;

@@ -17,6 +17,13 @@
 
 class ICaptionControl;
 class IBitmapControl;
+class IBitmapControlExt;
+class IButtonControl;
+class IFileSelectorControl;
+class IGUIResizeButtonControl2;
+class IRolloverButtonControl;
+class IRolloverContainerControl;
+class IToggleButtonControl;
 class IBitmapControlAnim2;
 class IControl;
 class IHelpButtonControl;
@@ -138,17 +145,144 @@ public:
   GraphControl10* MakeGraphControl(IPlugBase* plug, IGraphics* graphics, int paramIdx, int x, int y, int w, int h,
                                    int curveCount, int pointCount, LICE_IBitmap* background);
 
+  // ---- builders offered for other editors (the plug-in calls none) ------------------------
+  // A knob as CreateKnobWithCaption, its caption without the text field prompt (stock entry
+  // colours, prompt disabled).
+  IKnobMultiControl* CreateKnob(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int frames,
+                                double gearing, int x, int y, int paramIdx, const char* title, int textFieldId,
+                                const char* textFieldFile, int titleKind, ICaptionControl** outCaption, int captionDy);
+  void CreateKnobDecor(IPlugBase* plug, IGraphics* graphics, FramedBitmap* knob, int x, int y, int paramIdx,
+                       const char* title, int textFieldId, const char* textFieldFile, int titleKind,
+                       ICaptionControl** outCaption, int captionDy);
+  // CreateKnob with gearing 1, a large title and the caption in place.
+  IKnobMultiControl* CreateKnobPlain(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int frames, int x,
+                                     int y, int paramIdx, const char* title, int textFieldId, const char* textFieldFile);
+  // The title below the knob (large, centred, its bottom at y + captionDy + 40); the text
+  // field and the caption laid out from y - 20.
+  IKnobMultiControl* CreateKnobTitleBelow(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int frames,
+                                          double gearing, int x, int y, int paramIdx, const char* title,
+                                          int textFieldId, const char* textFieldFile, int captionDy);
+  void CreateKnobTitleBelowDecor(IPlugBase* plug, IGraphics* graphics, FramedBitmap* knob, int x, int y,
+                                 int paramIdx, const char* title, int textFieldId, const char* textFieldFile,
+                                 int captionDy);
+  // The same with an editable caption.
+  IKnobMultiControl* CreateKnobTitleBelowEditable(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
+                                                  int frames, double gearing, int x, int y, int paramIdx,
+                                                  const char* title, int textFieldId, const char* textFieldFile,
+                                                  int captionDy);
+  void CreateKnobTitleBelowEditableDecor(IPlugBase* plug, IGraphics* graphics, FramedBitmap* knob, int x, int y,
+                                         int paramIdx, const char* title, int textFieldId, const char* textFieldFile,
+                                         int captionDy);
+  // As CreateKnobWithCaption with the drag direction given.
+  IKnobMultiControl* CreateKnobDirectional(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int frames,
+                                           double gearing, int direction, int x, int y, int paramIdx,
+                                           const char* title, int textFieldId, const char* textFieldFile,
+                                           int titleKind, ICaptionControl** outCaption, int captionDy);
+  void CreateKnobDirectionalDecor(IPlugBase* plug, IGraphics* graphics, FramedBitmap* knob, int x, int y,
+                                  int paramIdx, const char* title, int textFieldId, const char* textFieldFile,
+                                  int titleKind, ICaptionControl** outCaption, int captionDy);
+  // As CreateKnobWithCaption; the caption only when makeCaption is set.
+  IKnobMultiControl* CreateKnobStrictCaption(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
+                                             int frames, double gearing, int x, int y, int paramIdx,
+                                             const char* title, int textFieldId, const char* textFieldFile,
+                                             int titleKind, bool makeCaption, ICaptionControl** outCaption,
+                                             int captionDy);
+  void CreateKnobStrictCaptionDecor(IPlugBase* plug, IGraphics* graphics, FramedBitmap* knob, int x, int y,
+                                    int paramIdx, const char* title, int textFieldId, const char* textFieldFile,
+                                    int titleKind, bool makeCaption, ICaptionControl** outCaption, int captionDy);
+  // The caption style (stock entry colours) and, into outStyle when given, the caption.
+  ICaptionControl* MakeCaption(IPlugBase* plug, FramedBitmap* knob, int x, int y, int paramIdx, IText* outStyle,
+                               FramedBitmap* textField);
+  // The editable caption style; the caption only when makeIt is set.
+  ICaptionControl* MakeEditableCaptionStrict(IPlugBase* plug, FramedBitmap* knob, int x, int y, int paramIdx,
+                                             bool makeIt, IText* outStyle, FramedBitmap* textField);
+  // As CreateEditableCaption with the prompt left disabled.
+  ICaptionControl* CreateCaption(IPlugBase* plug, FramedBitmap* knob, IText* style, int x, int y, int paramIdx,
+                                 FramedBitmap* textField);
+  // 14-pixel caption-coloured text centred in a 14-pixel band 3 pixels below below.
+  IControl* CreateText(IPlugBase* plug, IGraphics* graphics, const char* text, const IRECT* below);
+  // A title to the right of a bitmap, centred on one frame's height.
+  IControl* CreateSideTitle(IPlugBase* plug, IGraphics* graphics, FramedBitmap* bitmap, const char* text, int x,
+                            int y, int titleKind);
+  // A left-aligned text as wide as it measures; "Monaco" and stock black unless given.
+  IControl* CreateMonoText(IPlugBase* plug, IGraphics* graphics, const char* text, int x, int y, int size,
+                           const char* font = nullptr, const IColor* colour = nullptr);
+  // A text to the right of a rectangle, centred on its height: 13 pixels for a small title
+  // (its gap times 0.65), else 20.
+  IControl* CreateTextBeside(IPlugBase* plug, IGraphics* graphics, const IRECT* beside, const char* text,
+                             int titleKind);
+  // A two-frame toggle one frame high with a centred title above.
+  IToggleButtonControl* CreateToggleButton(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int x,
+                                           int y, int paramIdx, const char* title, int titleKind);
+  // A toggle, or a one-way toggle, with its title above or beside it.
+  IControl* CreateSwitchButton(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int x, int y,
+                               int paramIdx, const char* title, int titleKind, bool oneWay, bool titleBeside);
+  // A button with its title under it (ButtonTitle).
+  IButtonControl* CreateButton(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int frames, int x,
+                               int y, int paramIdx, const char* title, int titleKind);
+  // A file selector inside a rollover container (withRollover), or a plain button; the title
+  // as CreateButton's.
+  IControl* CreateFileButton(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int x, int y,
+                             int paramIdx, const char* title, int titleKind, int action, const char* folder,
+                             const char* extensions, bool withRollover);
+  // A rollover around inner, its title linked to it in the title and highlight colours.
+  IRolloverContainerControl* CreateRolloverContainer(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
+                                                     int x, int y, IControl* inner, const char* title, int titleKind);
+  IRolloverButtonControl* CreateRolloverButton(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int x,
+                                               int y, int paramIdx, const char* title, int titleKind, bool toggles);
+  IGUIResizeButtonControl2* CreateResizeButton(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int x,
+                                               int y, int width, int height, const char* title, int titleKind);
+  // Mouse-transparent; outBitmap, when given, receives the bitmap.
+  IBitmapControl* CreateBitmapAt(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int frames, int x,
+                                 int y, FramedBitmap* outBitmap);
+  // Placement 1 bottom right, 0 top right, any other top left.
+  IBitmapControl* CreateCornerBitmap(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int placement);
+  // Centred on one frame of `over` at (x, y): multiply into layer list A, or alpha into B.
+  IBitmapControl* CreateLayerBitmapA(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
+                                     FramedBitmap* over, int x, int y);
+  IBitmapControl* CreateLayerBitmapB(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
+                                     FramedBitmap* over, int x, int y);
+  // One frame-set bitmap per rectangle, centred in it, multiplied; into layer list A and out.
+  void CreateLayerBitmapExt(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int frames,
+                            const IRECT* rects, int count, WDL_PtrList<IBitmapControlExt>* out);
+
+  // The parameter back to its default, pushed to the editor.
+  static void ResetParamToDefault(IPlugBase* plug, int paramIdx);
+  // The editor's file prompt; the path chosen (empty when cancelled) to out.
+  static void PromptForFileName(IGraphics* graphics, WDL_String* out, int action, const char* extensions);
+  // Of the size parameters sizeParams[0..count), when paramIdx is one and it is on: the others
+  // back to their defaults and the editor to widths[k] x heights[k]. True when it resized.
+  static bool OnResizeParam(IPlugBase* plug, int paramIdx, const int* sizeParams, const int* widths,
+                            const int* heights, int count);
+  // Detaches the controls (not deleted: whoever holds them owns them again).
+  static void HideControls(IGraphics* graphics, IControl* const* controls, int count);
+  // The graph grown by the editor's change of size; the change to dx and dy.
+  static void PrepareResize(GraphControl10* graph, int oldWidth, int oldHeight, int newWidth, int newHeight, int* dx,
+                            int* dy);
+  // Adds the control and synchronises every control with its parameter.
+  static void AttachAndRedraw(IGraphics* graphics, IControl* control);
+
   // ---- for tests and the builders added later ---------------------------------------------
   const WDL_PtrList<IControl>& BitmapList() const { return mBitmapList; }
   const WDL_PtrList<IControl>& WidgetList() const { return mWidgetList; }
   const WDL_PtrList<IControl>& TextList() const { return mTextList; }
   const WDL_PtrList<IControl>& ExtraList() const { return mExtraList; }
+  const WDL_PtrList<IControl>& LayerListA() const { return mLayerListA; }
+  const WDL_PtrList<IControl>& LayerListB() const { return mLayerListB; }
 
 protected:
   // The builders' house text style: "Tahoma", bold, stock entry colours.
   static IText HouseStyle(int size, const IColor& colour, int alignment, int style = IText::kStyleBold);
   // The text's width in pixels in that style.
   static int MeasuredWidth(IGraphics* graphics, IText* style, const char* text);
+  // The size and the offset factor of a title kind (20 and 1 for any kind not listed).
+  static int TitleSize(int titleKind, double* offsetFactor);
+  // The title of a button, left-aligned at x + 3 with its top 1.5 frame heights + 3 below y.
+  IControl* ButtonTitle(IPlugBase* plug, IGraphics* graphics, FramedBitmap* bitmap, const char* title, int x, int y,
+                        int titleKind);
+  // The rollover builders' linked title under a button.
+  void LinkTitle(IPlugBase* plug, IGraphics* graphics, IRolloverButtonControl* button, FramedBitmap* bitmap,
+                 const char* title, int x, int y, int titleKind);
 
   IColor mTitleColor{255, 110, 110, 110};
   IColor mRadioLabelColor{255, 100, 100, 161};
