@@ -279,19 +279,18 @@ void GUIHelper9::CreateShadows(IPlugBase* plug, IGraphics* graphics, int id, con
   (void)file;
 }
 
+void GUIHelper9::CornerPlacement(IGraphics* graphics, int w, int h, int placement, int* x, int* y)
+{
+  *x = placement == 1 || placement == 0 ? graphics->Width() - w : 0;
+  *y = placement == 1 ? graphics->Height() - 1 - h : 0;
+}
+
 IBitmapControlAnim2* GUIHelper9::CreateLogoAnimation(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
                                                      int placement)
 {
   FramedBitmap lb = graphics->FetchBitmap(id, file, kLogoFrames);
-  const int fh = FrameHeight(lb, kLogoFrames);
   int x = 0, y = 0;
-  if (placement == 1)
-  {
-    x = graphics->Width() - lb.W;
-    y = graphics->Height() - 1 - fh;
-  }
-  else if (placement == 0)
-    x = graphics->Width() - lb.W;
+  CornerPlacement(graphics, lb.W, FrameHeight(lb, kLogoFrames), placement, &x, &y);
   auto* logo = new IBitmapControlAnim2(plug, x, y, lb, kLogoRate, true, true);
   logo->SetMouseTransparent(true);
   mBitmapList.Add(logo);

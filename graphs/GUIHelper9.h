@@ -277,6 +277,12 @@ protected:
   static int MeasuredWidth(IGraphics* graphics, IText* style, const char* text);
   // The size and the offset factor of a title kind (20 and 1 for any kind not listed).
   static int TitleSize(int titleKind, double* offsetFactor);
+  // Where an image w x h (one frame) goes by placement: 1 bottom right (one row above the
+  // edge), 0 top right, any other top left.
+  static void CornerPlacement(IGraphics* graphics, int w, int h, int placement, int* x, int* y);
+  // A layer bitmap centred on one frame of over, into the list.
+  IBitmapControl* LayerBitmap(IPlugBase* plug, IGraphics* graphics, int id, const char* file, FramedBitmap* over, int x,
+                              int y, int blendMethod, WDL_PtrList<IControl>* list);
   // The title of a button, left-aligned at x + 3 with its top 1.5 frame heights + 3 below y.
   IControl* ButtonTitle(IPlugBase* plug, IGraphics* graphics, FramedBitmap* bitmap, const char* title, int x, int y,
                         int titleKind);

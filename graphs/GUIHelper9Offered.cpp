@@ -396,38 +396,33 @@ IBitmapControl* GUIHelper9::CreateCornerBitmap(IPlugBase* plug, IGraphics* graph
 {
   FramedBitmap bm = graphics->FetchBitmap(id, file, 1);
   int x = 0, y = 0;
-  if (placement == 1)
-  {
-    x = graphics->Width() - bm.W;
-    y = graphics->Height() - bm.H - 1;
-  }
-  else if (placement == 0)
-    x = graphics->Width() - bm.W;
+  CornerPlacement(graphics, bm.W, bm.H, placement, &x, &y);
   auto* control = new IBitmapControl(plug, x, y, -1, bm, IChannelBlend::kBlendAlpha);
   mBitmapList.Add(control);
+  return control;
+}
+
+IBitmapControl* GUIHelper9::LayerBitmap(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
+                                        FramedBitmap* over, int x, int y, int blendMethod, WDL_PtrList<IControl>* list)
+{
+  FramedBitmap bm = graphics->FetchBitmap(id, file, 1);
+  int cx = x, cy = y;
+  if (over) CentreOn(*over, x, y, bm.W, bm.H, &cx, &cy);
+  auto* control = new IBitmapControl(plug, cx, cy, -1, bm, blendMethod);
+  list->Add(control);
   return control;
 }
 
 IBitmapControl* GUIHelper9::CreateLayerBitmapA(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
                                                FramedBitmap* over, int x, int y)
 {
-  FramedBitmap bm = graphics->FetchBitmap(id, file, 1);
-  int cx = x, cy = y;
-  if (over) CentreOn(*over, x, y, bm.W, bm.H, &cx, &cy);
-  auto* control = new IBitmapControl(plug, cx, cy, -1, bm, IChannelBlend::kBlendMultiply);
-  mLayerListA.Add(control);
-  return control;
+  return LayerBitmap(plug, graphics, id, file, over, x, y, IChannelBlend::kBlendMultiply, &mLayerListA);
 }
 
 IBitmapControl* GUIHelper9::CreateLayerBitmapB(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
                                                FramedBitmap* over, int x, int y)
 {
-  FramedBitmap bm = graphics->FetchBitmap(id, file, 1);
-  int cx = x, cy = y;
-  if (over) CentreOn(*over, x, y, bm.W, bm.H, &cx, &cy);
-  auto* control = new IBitmapControl(plug, cx, cy, -1, bm, IChannelBlend::kBlendAlpha);
-  mLayerListB.Add(control);
-  return control;
+  return LayerBitmap(plug, graphics, id, file, over, x, y, IChannelBlend::kBlendAlpha, &mLayerListB);
 }
 
 void GUIHelper9::CreateLayerBitmapExt(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int frames,
