@@ -199,6 +199,22 @@ TEST_F(HostedEditor, ScreenshotAtTheDefaults)
   EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(HostedEditor, OpensAgainAfterTheHostUnloadsAndReloadsIt)
+{
+  // As a host does when the last instance goes and a new one comes: the library is closed
+  // and opened again in the same process.
+  host.Dispatch(effEditClose);
+  host.Unload();
+  ASSERT_TRUE(host.Load(VORANDEL_PLUGIN_PATH)) << host.Error();
+  host.Open(44100.0, 512);
+  host.Resume();
+  ASSERT_TRUE(OpenEditor());
+  Idle(6);
+  const std::vector<uint32_t> shot = Shot();
+  EXPECT_EQ(FrameAt(shot, KnobOf(kDryWet).x, KnobOf(kDryWet).y), 180);
+  EXPECT_EQ(FrameAt(shot, 350, 210), 181);
+}
+
 TEST_F(HostedEditor, DragTurnsTheKnobWithItsGearing)
 {
   const Knob& dw = KnobOf(kDryWet); // 80 px high, gearing 4: 40 px down is -0.125
