@@ -1,8 +1,9 @@
 // A small VST 2.4 plug-in that reaches the editor's desktop services, loaded by the desktop
 // tests through its exported entry point as a host would. Each control hands what a service
 // answered back to the host, where a test can read it:
-// - a caption bound to the enumerated "Shape": a right click asks for the value with the
-//   pop-up menu of its display texts (the host hears the choice as automation);
+// - a value caption bound to the enumerated "Shape" (its prompt enabled): a click asks for
+//   the value with the pop-up menu of its display texts (the host hears the choice as
+//   automation);
 // - an alert button: the alert's answer (0, 1, 2 or 7) becomes "Answer" (automated, /7);
 // - a clipboard button: the clipboard's text becomes the current program's name ("(no text)"
 //   when there is none);
@@ -10,6 +11,7 @@
 // - a file button: the path chosen in the file dialog becomes the program's name.
 // The background is the editor probe's computed pattern.
 #include "editor/IBitmapControl.h"
+#include "editor/ICaptionControl.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/LICE_GLBitmap.h"
 #include "framework/IParam.h"
@@ -81,7 +83,8 @@ public:
                                        FramedBitmap(background, kEditorProbeWidth, kEditorProbeHeight, 1, false),
                                        IChannelBlend::kBlendClobber));
 
-    ActionPatch* caption = new ActionPatch(this, kDesktopProbeCaption, kDesktopProbeShape, 0xFF206020u, nullptr);
+    IText captionStyle(14, IColor(255, 240, 240, 255), "Tahoma", IText::kStyleBold, IText::kAlignCenter);
+    ICaptionControl* caption = new ICaptionControl(this, kDesktopProbeCaption, kDesktopProbeShape, &captionStyle, false);
     caption->SetPromptDisabled(false);
     gui->AddControl(caption);
     gui->AddControl(new ActionPatch(this, kDesktopProbeAlertButton, -1, 0xFF602020u, [this] {
