@@ -100,3 +100,35 @@ TEST(EditorLocks, ControlsReleaseTheirOpenGLUnderTheSurfaceAndPluginMutexes)
   EXPECT_FALSE(HeldElsewhere(&g.GetMutex()));
 }
 } // namespace
+
+TEST(EditorLocksChangeSize, ControlsAreRebuiltUnderBothMutexes)
+{
+  // The audio thread hands values to the controls under the plug-in mutex: a size change
+  // empties the control list with it held (and the surface's, first).
+  struct Recorder : IControl
+  {
+    Recorder(IPlugBase* plug, WDL_Mutex* surface, bool* pluginHeld, bool* surfaceHeld)
+      : IControl(plug, IRECT(0, 0, 10, 10)), mSurface(surface), mPluginHeld(pluginHeld), mSurfaceHeld(surfaceHeld)
+    {
+    }
+    ~Recorder() override
+    {
+      *mPluginHeld = HeldElsewhere(&Plug()->GetMutex());
+      *mSurfaceHeld = HeldElsewhere(mSurface);
+    }
+    bool DrawControl(IGraphics*) override { return true; }
+    LICE_GLBitmap* RenderGL(bool) override { return nullptr; }
+    void ReleaseGL() override {}
+    WDL_Mutex* mSurface;
+    bool* mPluginHeld;
+    bool* mSurfaceHeld;
+  };
+  AttachedEditor a;
+  bool pluginHeld = false, surfaceHeld = false;
+  a.g->AddControl(new Recorder(&a.plug, &a.g->GetMutex(), &pluginHeld, &surfaceHeld));
+  a.Attach();
+  a.g->ChangeSize(300, 200);
+  EXPECT_TRUE(pluginHeld);
+  EXPECT_TRUE(surfaceHeld);
+  EXPECT_EQ(a.g->NControls(), 0);
+}

@@ -1,6 +1,9 @@
 // The pop-up menu model: placement of items, numbering styles, check marks, ownership.
 #include <gtest/gtest.h>
 
+#include "editor/IControl.h"
+#include "editor/IGraphicsMac.h"
+#include "editor/IGraphicsNSMenu_vVorandel_vst.h"
 #include "editor/IPopupMenu.h"
 
 #include <memory>
@@ -117,4 +120,55 @@ TEST(PopupMenu, DeletingAMenuLeavesItsSubmenuUsable)
   // The sanitizer build catches a freed submenu here.
   sub->AddTextItem("c");
   EXPECT_EQ(Texts(*sub), "abc");
+}
+
+TEST(PopupMenu, TheShownMenuNumbersItsTitlesAndKeepsItsKindsOfItems)
+{
+  IPopupMenu sub;
+  sub.AddTextItem("deep");
+  IPopupMenu m;
+  m.SetPrefixStyle(IPopupMenu::kPrefixTwoDigits);
+  m.AddTextItem("one", -1, IPopupMenuItem::kChecked | IPopupMenuItem::kIndented);
+  m.AddSeparator();
+  m.AddTextItem("three", -1, IPopupMenuItem::kDisabled);
+  m.AppendSubmenuItem("four", &sub);
+  m.ItemAt(3)->SetFlags(IPopupMenuItem::kDisabled);  // a submenu item's flags are not applied
+  IGraphicsMenuRcvr_vVorandel_vst receiver;
+  IGraphicsNSMenu_vVorandel_vst shown;
+  shown.initWithIPopupMenuAndReciever(&m, &receiver);
+  ASSERT_EQ(shown.items.size(), 4u);
+  EXPECT_EQ(shown.AssociatedIPopupMenu(), &m);
+  EXPECT_EQ(shown.items[0].title, "01: one");
+  EXPECT_TRUE(shown.items[0].checked && shown.items[0].indented && !shown.items[0].disabled);
+  EXPECT_TRUE(shown.items[1].separator);
+  EXPECT_EQ(shown.items[2].title, "03: three");
+  EXPECT_TRUE(shown.items[2].disabled);
+  EXPECT_FALSE(shown.items[2].Choosable());
+  const auto* level = dynamic_cast<const IGraphicsNSMenu_vVorandel_vst*>(shown.items[3].submenu);
+  ASSERT_NE(level, nullptr);
+  EXPECT_FALSE(shown.items[3].disabled);
+  EXPECT_EQ(level->AssociatedIPopupMenu(), &sub);
+  EXPECT_EQ(level->items[0].title, "deep");  // the submenu's own style: no numbers
+  EXPECT_EQ(receiver.MenuItem().menu, nullptr);
+}
+
+TEST(PopupMenu, RunningOneResetsTheMouseFirstAndWithoutAViewChoosesNothing)
+{
+  struct Catcher : IControl
+  {
+    Catcher() : IControl(nullptr, IRECT(0, 0, 50, 50)) {}
+    bool DrawControl(IGraphics*) override { return true; }
+    LICE_GLBitmap* RenderGL(bool) override { return nullptr; }
+    void ReleaseGL() override {}
+  };
+  IGraphicsMac g(nullptr, 100, 100, 0);
+  g.AddControl(new Catcher);
+  g.DispatchMouseDown(10, 10, MouseModifiers(true, false));
+  ASSERT_EQ(g.CaptureIndex(), 0);
+  IPopupMenu m;
+  m.AddTextItem("a");
+  IRECT r(0, 0, 10, 10);
+  EXPECT_EQ(g.RunPopupMenu(&m, &r), nullptr);
+  EXPECT_EQ(g.CaptureIndex(), -1);  // a drag does not go on after a menu
+  EXPECT_EQ(m.GetChosenItemIdx(), -1);
 }
