@@ -238,6 +238,8 @@ public:
   // Placement 1 bottom right, 0 top right, any other top left.
   IBitmapControl* CreateCornerBitmap(IPlugBase* plug, IGraphics* graphics, int id, const char* file, int placement);
   // Centred on one frame of `over` at (x, y): multiply into layer list A, or alpha into B.
+  // The layer lists are never attached and the builder deletes nothing: their controls are
+  // the caller's to attach or delete.
   IBitmapControl* CreateLayerBitmapA(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
                                      FramedBitmap* over, int x, int y);
   IBitmapControl* CreateLayerBitmapB(IPlugBase* plug, IGraphics* graphics, int id, const char* file,
