@@ -36,7 +36,9 @@ inline void NoteAllocation()
 }
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+// Either sanitizer replaces the heap itself; a second replacement would hide allocations
+// from it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // From the sanitizer runtime (its header does not come with every compiler): the hook runs
 // on every allocation of the process, operator new's included.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
