@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -508,15 +509,18 @@ TEST(RenderToolOurs, EditorOpenDuringTheRenderRecordsWhatTheMeterSends)
   WriteNoise(dir, "in.wav"); // 1.5 s, rendered in real time with the editor open
   // Unloading the plug-in unloads Mesa's driver, whose caches the leak checker would report
   // as an unknown module's; the editor's own leaks are checked in process.
+  const auto start = std::chrono::steady_clock::now();
   const RunResult r = RunHost({"render", kOurPlugin, "--in", dir.Path("in.wav"), "--out", dir.Path("out.wav"),
                                "--editor", "--automation", dir.Path("sent.csv"), "--gain-csv", dir.Path("gain.csv")},
                               true);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto sent = CsvRows(dir.Path("sent.csv")), gain = CsvRows(dir.Path("gain.csv"));
   // 12.5 reports a second over 1.5 s and the latency's 46 ms; a busy machine may lose a few, and
   // so may the sanitizer's build, whose first frames of the graph outlast the timer's period.
+  // One that renders slower than real time has the editor open for longer.
   EXPECT_GE(sent.size(), 14u);
-  EXPECT_LE(sent.size(), 21u);
+  EXPECT_LE(sent.size(), size_t(std::max(21.0, 12.5 * seconds + 2.0))) << seconds << " s";
   // Each report is "Gain" as the last block before it left it.
   for (const auto& point : sent)
   {
