@@ -76,6 +76,10 @@ public:
   void setIsResizing(bool resizing) { mIsResizing = resizing; }
   void setFrameSize(int width, int height);
 
+  // Opens the value field at (x, y, w, h), view pixels from the top left. Its text is applied
+  // when editing ends: Return, or the field losing the keyboard focus (a click elsewhere in
+  // the view, which then reaches the controls, or another window taking the keys). Escape,
+  // the wheel, endUserInput and the view's close drop it.
   void createTextEntry(IControl* control, IParam* param, IText* text, const char* initialText, int x, int y,
                        int w, int h);
   // Closes the value field without applying its text (the surface ends the edit gesture).

@@ -442,6 +442,21 @@ void GlxView::ForwardKeyToParent(XEvent* event)
   XSendEvent(mDisplay, mParent, True, KeyPressMask | KeyReleaseMask, &copy);
 }
 
+void GlxView::EndTextField(TextFieldAction action)
+{
+  if (!mTextField || !mHandler || action == kTextFieldNone) return;
+  // The text is applied only while the view stands: keys lost because the host took its
+  // window away are the view's removal, which drops the edit.
+  if (action == kTextFieldCommit) CheckWindowAlive();
+  if (action == kTextFieldCommit && !mWindowGone)
+  {
+    const std::string text = mTextField->Text();
+    mHandler->ViewTextEntryEnded(text.c_str());
+  }
+  else
+    mHandler->ViewTextEntryCancelled();
+}
+
 void GlxView::Dispatch(XEvent* ev)
 {
   if (mTextField && ev->xany.window == mTextField->Window())
@@ -451,13 +466,7 @@ void GlxView::Dispatch(XEvent* ev)
       XErrorTrap trap(mDisplay);
       action = mTextField->HandleEvent(ev);
     }
-    if (action == kTextFieldCommit && mHandler)
-    {
-      std::string text = mTextField->Text();
-      mHandler->ViewTextEntryEnded(text.c_str());
-    }
-    else if (action == kTextFieldCancel && mHandler)
-      mHandler->ViewTextEntryCancelled();
+    EndTextField(action);
     return;
   }
   if (ev->xany.window != mWindow) return;
@@ -474,9 +483,10 @@ void GlxView::Dispatch(XEvent* ev)
     {
       const XButtonEvent& b = ev->xbutton;
       if (!mHandler) return;
-      // A click in the view takes the focus from the field: the edit is abandoned, as
-      // when the field loses the focus any other way.
-      if (mTextField && (b.button == Button1 || b.button == Button3)) mHandler->ViewTextEntryCancelled();
+      // A click elsewhere in the view takes the focus from the field: editing ends with the
+      // text applied, as when the field loses the focus any other way, and the click then
+      // goes on to the controls. The wheel drops the field (its handler does).
+      if (b.button == Button1 || b.button == Button3) EndTextField(kTextFieldCommit);
       int x, y;
       ViewPointToEditor(b.x, b.y, &x, &y);
       if (b.button == Button4 || b.button == Button5)

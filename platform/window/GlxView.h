@@ -27,9 +27,12 @@ public:
   // control took the key; when not, it goes on to the host's window as well.
   virtual bool ViewKeyDown(int key, const ViewModifiers& mods) = 0;
   virtual void ViewFlagsChanged(const ViewModifiers& mods) = 0;
-  // Return in the text field: the text is to be applied. The handler closes the field.
+  // The text field's editing ended: Return, or the field lost the keyboard focus (a click
+  // elsewhere in the view, which is dispatched after this, or another window taking the
+  // keys). The text is to be applied; the handler closes the field.
   virtual void ViewTextEntryEnded(const char* text) = 0;
-  // Escape in the text field: the handler closes the field without applying anything.
+  // Escape in the text field, or the field's keys lost to the host destroying its window:
+  // the handler closes the field without applying anything.
   virtual void ViewTextEntryCancelled() = 0;
   virtual void ViewReshaped() {}
 };
@@ -101,6 +104,8 @@ public:
 
 private:
   void Dispatch(_XEvent* event);
+  // Hands the field's end to the handler: commit (unless the window is gone) or cancel.
+  void EndTextField(TextFieldAction action);
   void CheckWindowAlive();
   void ForwardKeyToParent(_XEvent* event);
 

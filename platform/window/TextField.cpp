@@ -153,11 +153,12 @@ TextFieldAction TextField::HandleEvent(XEvent* event)
       XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
       return kTextFieldNone;
     case FocusOut:
-      // The keys went elsewhere: the edit is abandoned. A grab (a menu, a drag) only
-      // borrows the keys, and the focus moving within the field is no loss.
+      // The keys went elsewhere: editing ends and the text is applied, as with Return. A
+      // grab (a menu, a drag) only borrows the keys, and the focus moving within the field
+      // is no loss.
       if (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab) return kTextFieldNone;
       if (event->xfocus.detail == NotifyInferior || event->xfocus.detail == NotifyPointer) return kTextFieldNone;
-      return kTextFieldCancel;
+      return kTextFieldCommit;
     case KeyPress:
     {
       char buf[8];

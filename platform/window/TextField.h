@@ -1,7 +1,8 @@
 // A one-line text field of our own (an X child window over the editor view) for typing a
 // value: the editor's stand-in for a native text field with a formatter. The field starts with
-// its initial text selected, so the first typed character replaces it; Return ends the edit
-// (the text is applied), Escape abandons it, and so does the field losing the keyboard focus.
+// its initial text selected, so the first typed character replaces it; Return, or the field
+// losing the keyboard focus (a click elsewhere, another window taking the keys), ends the edit
+// with the text applied; Escape abandons it.
 // Its text is drawn with the given font file through our imaging kit (no X server fonts), so
 // it looks the same on every machine.
 #pragma once
@@ -53,7 +54,8 @@ public:
   unsigned long Window() const { return mWindow; }
   const std::string& Text() const { return mText; }
 
-  // Events of the field's window; the caller acts on the answer after this returns.
+  // Events of the field's window; the caller acts on the answer after this returns. A
+  // FocusOut that really moves the keys away answers kTextFieldCommit, as Return does.
   TextFieldAction HandleEvent(_XEvent* event);
   // Keys typed (or replayed by tests) as characters: Return commits, Escape cancels,
   // BackSpace deletes.

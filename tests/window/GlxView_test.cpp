@@ -60,11 +60,13 @@ struct Recorder : GlxViewHandler
   void ViewTextEntryEnded(const char* text) override
   {
     committed = text;
+    events.push_back({"commit", 0, 0, {}, 0, 0, 0});
     if (view) view->CloseTextField();
   }
   void ViewTextEntryCancelled() override
   {
     cancelled = true;
+    events.push_back({"cancel", 0, 0, {}, 0, 0, 0});
     if (view) view->CloseTextField();
   }
 };
@@ -316,8 +318,9 @@ TEST_F(GlxViewTest, TextFieldFiltersAndCommits)
 }
 
 // The field's text comes from the font file through our imaging kit: without a file it shows
-// nothing but its caret. Losing the keyboard focus, or a click in the view, abandons the edit.
-TEST_F(GlxViewTest, TextFieldDrawsWithItsFontFileAndEndsWhenItLosesTheFocus)
+// nothing but its caret. Losing the keyboard focus, or a click elsewhere in the view, ends the
+// edit with the text applied; the click goes on to the view after the commit.
+TEST_F(GlxViewTest, TextFieldDrawsWithItsFontFileAndCommitsWhenItLosesTheFocus)
 {
   ASSERT_TRUE(view.Create(host.WindowId(), 456, 660, &rec));
   view.RestoreHostContext();
@@ -341,21 +344,28 @@ TEST_F(GlxViewTest, TextFieldDrawsWithItsFontFileAndEndsWhenItLosesTheFocus)
   };
   const int withFont = litPixels(VORANDEL_SOURCE_DIR "/resources/font-bold.ttf");
   EXPECT_GT(withFont, 40);
-  // Focus taken back by the view: abandoned.
+  // Focus taken back by the view: the typed text is applied.
+  rec.events.clear();
   XSetInputFocus(view.XDisplay(), view.WindowId(), RevertToParent, CurrentTime);
   XSync(view.XDisplay(), False);
   view.ProcessEvents();
-  EXPECT_TRUE(rec.cancelled);
   EXPECT_FALSE(view.HasTextField());
-  EXPECT_EQ("", rec.committed);
+  EXPECT_EQ("88", rec.committed);
+  ASSERT_EQ(1u, rec.events.size());
+  EXPECT_EQ("commit", rec.events[0].what);
 
   const int withoutFont = litPixels("");
   EXPECT_LE(withoutFont, 18); // the caret column only
-  rec.cancelled = false;
+  rec.committed.clear();
+  rec.events.clear();
   XEvent click = Button(ButtonPress, Button1, 200, 200, 0, 1000);
   view.DispatchEventForTesting(&click);
-  EXPECT_TRUE(rec.cancelled);
   EXPECT_FALSE(view.HasTextField());
+  EXPECT_EQ("88", rec.committed);
+  ASSERT_EQ(2u, rec.events.size());
+  EXPECT_EQ("commit", rec.events[0].what);
+  EXPECT_EQ("down", rec.events[1].what);
+  EXPECT_FALSE(rec.cancelled);
 }
 
 TEST_F(GlxViewTest, HostDestroyingItsWindowFirstIsSurvived)
@@ -370,6 +380,7 @@ TEST_F(GlxViewTest, HostDestroyingItsWindowFirstIsSurvived)
 
   EXPECT_FALSE(view.ProcessEvents());
   EXPECT_TRUE(view.WindowGone());
+  EXPECT_EQ("", rec.committed); // the keys went with the window: nothing is applied
   EXPECT_FALSE(view.MakeCurrent());
   // GL objects can still be released, on a hidden window of our own.
   ASSERT_TRUE(view.MakeCurrentForRelease());

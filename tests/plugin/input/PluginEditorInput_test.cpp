@@ -319,6 +319,35 @@ TEST_F(HostedEditor, TypedValueThroughTheCaption)
   EXPECT_EQ(Heard(kThreshold), (std::vector<std::string>{"begin", "end"}));
 }
 
+// A click elsewhere takes the focus from the field: the typed value is applied first, inside
+// the one gesture the field took over from its opening press. Closing the editor drops it.
+TEST_F(HostedEditor, ClickOnTheBackgroundAppliesTheTypedValueAndClosingDropsIt)
+{
+  const Knob& th = KnobOf(kThreshold);
+  const int captionX = th.x + th.image.w / 2, captionY = th.y + th.image.fh + 21;
+  input->MoveTo(captionX, captionY);
+  input->Click();
+  Idle(3);
+  for (KeySym key : {XK_minus, XK_3, XK_0}) input->Type(key);
+  Idle(2);
+  EXPECT_EQ(host.ParamDisplay(kThreshold), "-120.0"); // nothing applied while typing
+  input->MoveTo(30, 440); // the background: no control there
+  input->Click();
+  Idle(3);
+  EXPECT_EQ(host.ParamDisplay(kThreshold), "-30.0");
+  EXPECT_EQ(Heard(kThreshold), (std::vector<std::string>{"begin", "automate 0.7500", "end"}));
+
+  host.ClearCalls();
+  input->MoveTo(captionX, captionY);
+  input->Click();
+  Idle(3);
+  input->Type(XK_1);
+  Idle(2);
+  host.Dispatch(effEditClose);
+  EXPECT_EQ(host.ParamDisplay(kThreshold), "-30.0");
+  EXPECT_EQ(Heard(kThreshold), (std::vector<std::string>{"begin", "end"}));
+}
+
 // ---- the meter's reports ---------------------------------------------------------------------
 
 class MeterReports : public HostedEditor
