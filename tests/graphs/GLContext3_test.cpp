@@ -13,6 +13,9 @@
 #include <GL/glew.h>
 #include <X11/Xlib.h>
 
+// Like Xlib itself, after gtest: Xlib's macros clash with gtest's names.
+#include "tests/window/IgnoreXErrors.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,7 +62,7 @@ int WindowsNamed(const std::string& prefix)
   Window root, parent, *children = nullptr;
   unsigned n = 0;
   int found = 0;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
+  if (IgnoreXErrors trap(d); XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
   {
     for (unsigned i = 0; i < n; i++)
     {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/window/XConnection.h"
+#include "tests/window/IgnoreXErrors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -116,6 +117,7 @@ private:
   {
     Window root = DefaultRootWindow(mDisplay), parent = 0, *children = nullptr;
     unsigned n = 0;
+    IgnoreXErrors trap(mDisplay);
     if (!XQueryTree(mDisplay, root, &root, &parent, &children, &n)) return false;
     bool stop = false;
     // Topmost first.
