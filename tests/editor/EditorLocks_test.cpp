@@ -16,21 +16,39 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
+// Probes that found their mutex taken and still wait for it: a test waits for them before
+// the mutex is destroyed, or a probe would enter a mutex that no longer exists.
+std::vector<std::shared_future<void>>& PendingProbes()
+{
+  static std::vector<std::shared_future<void>> pending;
+  return pending;
+}
+
 // Whether another thread finds the mutex taken (it cannot enter within a short while).
 bool HeldElsewhere(WDL_Mutex* m)
 {
   auto entered = std::make_shared<std::promise<void>>();
-  std::future<void> f = entered->get_future();
+  std::shared_future<void> f = entered->get_future().share();
   // Detached: it enters once the holder lets go, and leaves again.
   std::thread([m, entered] {
     m->Enter();
     m->Leave();
     entered->set_value();
   }).detach();
-  return f.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready;
+  if (f.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready) return false;
+  PendingProbes().push_back(f);
+  return true;
+}
+
+// Called once the mutexes are let go, before they are destroyed.
+void WaitForProbes()
+{
+  for (const std::shared_future<void>& f : PendingProbes()) f.wait();
+  PendingProbes().clear();
 }
 
 // Renders a GPU image; records which mutexes are held while it drops it.
@@ -98,6 +116,7 @@ TEST(EditorLocks, ControlsReleaseTheirOpenGLUnderTheSurfaceAndPluginMutexes)
   EXPECT_TRUE(c->pluginMutexHeld) << "ReleaseGL ran beside the audio thread";
   EXPECT_FALSE(HeldElsewhere(&plug.GetMutex()));
   EXPECT_FALSE(HeldElsewhere(&g.GetMutex()));
+  WaitForProbes();
 }
 } // namespace
 
@@ -128,6 +147,7 @@ TEST(EditorLocksChangeSize, ControlsAreRebuiltUnderBothMutexes)
   a.g->AddControl(new Recorder(&a.plug, &a.g->GetMutex(), &pluginHeld, &surfaceHeld));
   a.Attach();
   a.g->ChangeSize(300, 200);
+  WaitForProbes();
   EXPECT_TRUE(pluginHeld);
   EXPECT_TRUE(surfaceHeld);
   EXPECT_EQ(a.g->NControls(), 0);
