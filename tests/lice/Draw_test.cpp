@@ -43,6 +43,15 @@ struct Guarded
   }
 };
 
+// A 2 x 2 source with four distinct corners, top row first.
+void SetCorners(LICE_MemBitmap* bm, LICE_pixel tl, LICE_pixel tr, LICE_pixel bl, LICE_pixel br)
+{
+  bm->PixelData()[0] = tl;
+  bm->PixelData()[1] = tr;
+  bm->PixelData()[bm->RowStride()] = bl;
+  bm->PixelData()[bm->RowStride() + 1] = br;
+}
+
 struct CombineCase
 {
   const char* name;
@@ -192,10 +201,7 @@ TEST(StretchBlit, NearestDuplicatesAndBilinearInterpolates)
 {
   LICE_MemBitmap src(2, 2);
   const LICE_pixel a = 0xff000001u, b = 0xff000002u, c = 0xff000003u, d = 0xff000004u;
-  src.PixelData()[0] = a;
-  src.PixelData()[1] = b;
-  src.PixelData()[src.RowStride()] = c;
-  src.PixelData()[src.RowStride() + 1] = d;
+  SetCorners(&src, a, b, c, d);
   Guarded up(4, 4);
   StretchBlitBitmap(&up.bm, &src, 0, 0, 4, 4, 0, 0, 2, 2, 1.0f, LICE_BLIT_MODE_COPY);
   const LICE_pixel want[4][4] = {{a, a, b, b}, {a, a, b, b}, {c, c, d, d}, {c, c, d, d}};
@@ -244,10 +250,7 @@ TEST(RotateBlit, QuarterAndHalfTurns)
 {
   LICE_MemBitmap src(2, 2);
   const LICE_pixel a = 0xff00000au, b = 0xff00000bu, c = 0xff00000cu, d = 0xff00000du;
-  src.PixelData()[0] = a;
-  src.PixelData()[1] = b;
-  src.PixelData()[src.RowStride()] = c;
-  src.PixelData()[src.RowStride() + 1] = d;
+  SetCorners(&src, a, b, c, d);
   struct Turn
   {
     float angle;
