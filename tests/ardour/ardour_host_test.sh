@@ -78,8 +78,13 @@ expect() { # log key wanted
 run_lua() { # log phase args...
   local log=$1
   shift
-  timeout 120 ardour7-lua "$lua" "$@" >"$log" 2>&1 || true
-  grep -q "^RESULT done $1\$" "$log" || { tail -n 20 "$log"; fail "Ardour's session tool failed in phase $1 (log: $work/$log)"; }
+  # Ardour's own diagnostics go to stderr unbuffered and can land in the middle of one of
+  # our lines, so the results are read from stdout alone.
+  timeout 120 ardour7-lua "$lua" "$@" >"$log" 2>"$log.err" || true
+  grep -q "^RESULT done $1\$" "$log" || {
+    tail -n 20 "$log" "$log.err"
+    fail "Ardour's session tool failed in phase $1 (log: $work/$log, $work/$log.err)"
+  }
 }
 # RMS level in dBFS of a file (all channels), from second $2 on; sox prints two decimals.
 level() { sox "$1" -n trim "${2:-0}" stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'; }
