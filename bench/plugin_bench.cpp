@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
@@ -196,9 +197,11 @@ void BM_FftwRealFloor(benchmark::State& state)
 {
   double* x = fftw_alloc_real(kFrame);
   fftw_complex* y = fftw_alloc_complex(kFrame / 2 + 1);
+  fftw_complex* w = fftw_alloc_complex(kFrame / 2 + 1);
   double* z = fftw_alloc_real(kFrame);
   fftw_plan forward = fftw_plan_dft_r2c_1d(kFrame, x, y, FFTW_MEASURE);
-  fftw_plan inverse = fftw_plan_dft_c2r_1d(kFrame, y, z, FFTW_MEASURE); // destroys y: rebuilt by the forward
+  // The inverse destroys its input, so it reads a copy of the spectrum (16 KiB, counted).
+  fftw_plan inverse = fftw_plan_dft_c2r_1d(kFrame, w, z, FFTW_MEASURE);
   Signal sig;
   for (int i = 0; i < kFrame; ++i) x[i] = sig.data[0][size_t(i / kHop)][size_t(i % kHop)];
   for (auto _ : state)
@@ -206,7 +209,7 @@ void BM_FftwRealFloor(benchmark::State& state)
     for (int ch = 0; ch < 4; ++ch) fftw_execute(forward);
     for (int ch = 0; ch < 2; ++ch)
     {
-      fftw_execute(forward);
+      std::memcpy(w, y, sizeof(fftw_complex) * (kFrame / 2 + 1));
       fftw_execute(inverse);
     }
     benchmark::DoNotOptimize(z[0]);
@@ -215,6 +218,7 @@ void BM_FftwRealFloor(benchmark::State& state)
   fftw_destroy_plan(inverse);
   fftw_free(x);
   fftw_free(y);
+  fftw_free(w);
   fftw_free(z);
 }
 BENCHMARK(BM_FftwRealFloor)->Unit(benchmark::kMicrosecond);
