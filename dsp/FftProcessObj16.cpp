@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -29,6 +30,37 @@ void CopyList(std::vector<WDL_TypedBuf<T>>& to, const std::vector<WDL_TypedBuf<T
 {
   to.resize(from.size());
   for (size_t i = 0; i < from.size(); ++i) to[i].Set(from[i].Get(), from[i].GetSize());
+}
+
+// Fills entry k of a broadcast's side-chain list from sources[k]: a copy, or, when the
+// hooks only read the list, the source's own buffer swapped in (the entry's buffer waits
+// in the source until ReturnLent). A source linked to several main channels is lent once
+// and copied from that entry for the others, whose sources become null.
+template <class T>
+void LendOrCopy(std::vector<WDL_TypedBuf<T>>& list, std::vector<WDL_TypedBuf<T>*>& sources, bool lend)
+{
+  for (size_t k = 0; k < sources.size(); ++k)
+  {
+    WDL_TypedBuf<T>* from = sources[k];
+    size_t first = 0;
+    while (lend && first < k && sources[first] != from) ++first;
+    if (lend && first == k)
+    {
+      std::swap(list[k], *from);
+      continue;
+    }
+    const WDL_TypedBuf<T>& copied = lend ? list[first] : *from;
+    list[k].Set(copied.Get(), copied.GetSize());
+    sources[k] = nullptr;
+  }
+}
+
+// Gives every lent buffer back to its source.
+template <class T>
+void ReturnLent(std::vector<WDL_TypedBuf<T>>& list, const std::vector<WDL_TypedBuf<T>*>& sources)
+{
+  for (size_t k = 0; k < sources.size(); ++k)
+    if (sources[k]) std::swap(list[k], *sources[k]);
 }
 } // namespace
 
@@ -161,11 +193,27 @@ void FftProcessObj16::FeedSamples(const ChannelBuffers* inputs, const ChannelBuf
   if (!sideChainInputs) sideChainInputs = &mNoBuffers;
   const int M = MainChannelCount();
 
+  // Blocks beyond the main channels have no channel to go to and are left out.
+  const int given = int(inputs->size());
+  const int fed = given < M ? given : M;
+  const int scCount = int(sideChainInputs->size());
+  const int scFed = scCount < scChannelCount ? scCount : scChannelCount;
+  const bool hostHook = AnyProcessUses(MultichannelProcess::kHookHostInput);
+  bool objHook = false;
+  for (int i = 0; i < fed; ++i) objHook = objHook || channels[size_t(i)]->GetProcessObj();
+  if (!hostHook && !objHook)
+  {
+    // No hook could change the blocks: they go to the channels as given.
+    for (int i = 0; i < fed; ++i) channels[size_t(i)]->AppendInput((*inputs)[size_t(i)]);
+    for (int k = 0; k < scFed; ++k) channels[size_t(M + k)]->AppendInput((*sideChainInputs)[size_t(k)]);
+    return;
+  }
+
   CopyList(mHostCopy, *inputs);
   mHostRefs.resize(mHostCopy.size());
   for (size_t i = 0; i < mHostCopy.size(); ++i) mHostRefs[i] = &mHostCopy[i];
 
-  if (AnyProcessUses(MultichannelProcess::kHookHostInput))
+  if (hostHook)
   {
     CopyList(mScCopy, *sideChainInputs);
     for (MultichannelProcess* process : processes)
@@ -173,9 +221,6 @@ void FftProcessObj16::FeedSamples(const ChannelBuffers* inputs, const ChannelBuf
         process->OnHostInput(&mHostRefs, mScCopy.empty() ? nullptr : &mScCopy);
   }
 
-  // Blocks beyond the main channels have no channel to go to and are left out.
-  const int fed = int(mHostCopy.size()) < M ? int(mHostCopy.size()) : M;
-  const int scCount = int(sideChainInputs->size());
   for (int i = 0; i < fed; ++i)
   {
     ProcessObj* obj = channels[size_t(i)]->GetProcessObj();
@@ -190,8 +235,6 @@ void FftProcessObj16::FeedSamples(const ChannelBuffers* inputs, const ChannelBuf
     obj->OnHostInput(&mHostCopy[size_t(i)], scBlock);
   }
   for (int i = 0; i < fed; ++i) channels[size_t(i)]->AppendInput(mHostCopy[size_t(i)]);
-
-  const int scFed = scCount < scChannelCount ? scCount : scChannelCount;
   for (int k = 0; k < scFed; ++k) channels[size_t(M + k)]->AppendInput((*sideChainInputs)[size_t(k)]);
 }
 
@@ -269,6 +312,13 @@ bool FftProcessObj16::AnyProcessUses(unsigned hookBit) const
   return false;
 }
 
+bool FftProcessObj16::AnyProcessChangesSideChain(unsigned hookBit) const
+{
+  for (const MultichannelProcess* process : processes)
+    if ((process->HooksUsed() & hookBit) && process->ChangesSideChainCopies()) return true;
+  return false;
+}
+
 void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook, unsigned hookBit)
 {
   if (!AnyProcessUses(hookBit)) return;
@@ -286,16 +336,17 @@ void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook, unsigned ho
   ChannelBuffers& list = stage == kStageInput ? mScBufferCopies : mScOutputCopies;
   const bool stale = stage == kStageOutputFrame && mSkipScResynthesis && list.size() == copies;
   list.resize(copies);
-  size_t k = 0;
-  for (ProcessObjChannel* c : channels)
+  mLentBuffers.clear();
+  if (!stale)
   {
-    if (!c->SideChain() || stale) continue;
-    const WDL_TypedBuf<double>* from = stageBuffer(c->SideChain());
-    list[k++].Set(from->Get(), from->GetSize());
+    for (ProcessObjChannel* c : channels)
+      if (c->SideChain()) mLentBuffers.push_back(stageBuffer(c->SideChain()));
+    LendOrCopy(list, mLentBuffers, !AnyProcessChangesSideChain(hookBit));
   }
 
   for (MultichannelProcess* process : processes)
     if (process->HooksUsed() & hookBit) (process->*hook)(&mRefs, copies ? &list : nullptr);
+  ReturnLent(list, mLentBuffers);
 }
 
 void FftProcessObj16::BroadcastSpectrumStage(SpectrumHook hook, unsigned hookBit)
@@ -310,16 +361,14 @@ void FftProcessObj16::BroadcastSpectrumStage(SpectrumHook hook, unsigned hookBit
   for (ProcessObjChannel* c : channels)
     if (c->SideChain()) ++copies;
   mScSpectrumCopies.resize(copies);
-  size_t k = 0;
+  mLentSpectra.clear();
   for (ProcessObjChannel* c : channels)
-  {
-    if (!c->SideChain()) continue;
-    const WDL_TypedBuf<ComplexBin>& from = c->SideChain()->Spectrum();
-    mScSpectrumCopies[k++].Set(from.Get(), from.GetSize());
-  }
+    if (c->SideChain()) mLentSpectra.push_back(c->SideChain()->SpectrumBuffer());
+  LendOrCopy(mScSpectrumCopies, mLentSpectra, !AnyProcessChangesSideChain(hookBit));
 
   for (MultichannelProcess* process : processes)
     if (process->HooksUsed() & hookBit) (process->*hook)(&mSpectrumRefs, copies ? &mScSpectrumCopies : nullptr);
+  ReturnLent(mScSpectrumCopies, mLentSpectra);
 }
 
 void FftProcessObj16::BroadcastFrames()
@@ -407,6 +456,8 @@ void FftProcessObj16::ReserveScratch()
   mRefs.reserve(M);
   mSpectrumRefs.reserve(M);
   mHostRefs.reserve(M);
+  mLentBuffers.reserve(M);
+  mLentSpectra.reserve(M);
   if (mScBufferCopies.size() < M) mScBufferCopies.resize(M);
   if (mScSpectrumCopies.size() < M) mScSpectrumCopies.resize(M);
   if (mScOutputCopies.size() < M) mScOutputCopies.resize(M);

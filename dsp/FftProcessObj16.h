@@ -161,6 +161,8 @@ private:
   void BroadcastSpectrumStage(void (MultichannelProcess::*hook)(SpectrumRefs*, SpectrumCopies*), unsigned hookBit);
   // Whether an attached process overrides the hook.
   bool AnyProcessUses(unsigned hookBit) const;
+  // Whether a process the hook reaches may change its side-chain lists.
+  bool AnyProcessChangesSideChain(unsigned hookBit) const;
   // Sizes the broadcast scratch for the current frame size (set-up only).
   void ReserveScratch();
 
@@ -178,4 +180,7 @@ private:
   bool mSkipScResynthesis = false;
   SpectrumRefs mSpectrumRefs;
   SpectrumCopies mScSpectrumCopies;
+  // The side-chain buffers behind a broadcast's list entries; null for a copied entry.
+  std::vector<WDL_TypedBuf<double>*> mLentBuffers;
+  std::vector<WDL_TypedBuf<ComplexBin>*> mLentSpectra;
 };

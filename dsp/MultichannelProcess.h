@@ -37,6 +37,10 @@ public:
   // copies it would make, when no process would do more than the empty bodies below. Every
   // hook unless a subclass says otherwise; one that overrides a hook must list it.
   virtual unsigned HooksUsed() const { return kAllHooks; }
+  // False promises that the hooks only read their side-chain lists and reach no channel
+  // buffer through the engine while they run: the engine may then lend the side-chain
+  // channels' own buffers for the call (swapped in and back) instead of copying them.
+  virtual bool ChangesSideChainCopies() const { return true; }
 
   // Called by the owner, never by the engine.
   virtual void Restart() = 0;

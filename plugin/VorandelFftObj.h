@@ -84,6 +84,7 @@ public:
   // resynthesised by the engine; the side-chain spectra are copies.
   void OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideChain) override;
   unsigned HooksUsed() const override { return kHookWindowedFrames | kHookSpectra; }
+  bool ChangesSideChainCopies() const override { return false; }
 
   // Once per block, before the engine runs it.
   void ApplySettings(const Settings& settings);

@@ -601,6 +601,82 @@ TEST(FftEngine, ChangesToMainBuffersPersistAndToSideChainCopiesAreDropped)
   }
 }
 
+// Digests every side-chain list it is handed (entry sizes and sample sums per stage); a
+// reader promises not to change them, so the engine lends it the channels' own buffers.
+struct SideChainDigest : public MultichannelProcess
+{
+  explicit SideChainDigest(bool reader) : mReader(reader) {}
+  std::vector<double> seen;
+  unsigned HooksUsed() const override { return kHookFrames | kHookWindowedFrames | kHookSpectra | kHookInverseFrames; }
+  bool ChangesSideChainCopies() const override { return !mReader; }
+  void Restart() override {}
+  void Setup(int, int, int, double) override {}
+  void OnFrames(ChannelBufferRefs*, ChannelBuffers* sc) override { Digest(sc); }
+  void OnWindowedFrames(ChannelBufferRefs*, ChannelBuffers* sc) override { Digest(sc); }
+  void OnInverseFrames(ChannelBufferRefs*, ChannelBuffers* sc) override { Digest(sc); }
+  void OnSpectra(SpectrumRefs*, SpectrumCopies* sc) override
+  {
+    for (const auto& s : *sc)
+    {
+      double sum = s.GetSize();
+      for (int i = 0; i < s.GetSize(); ++i) sum += s[i].re + 3.0 * s[i].im;
+      seen.push_back(sum);
+    }
+  }
+
+private:
+  void Digest(const ChannelBuffers* sc)
+  {
+    for (const auto& b : *sc)
+    {
+      double sum = b.GetSize();
+      for (int i = 0; i < b.GetSize(); ++i) sum += b[i];
+      seen.push_back(sum);
+    }
+  }
+  bool mReader;
+};
+
+// Lending instead of copying changes nothing anyone sees: the lists' contents, the output
+// and the side-chain channels afterwards, also with one side-chain channel behind both
+// main channels (lent to the first entry, copied for the second).
+TEST(FftEngine, ReadOnlyProcessesSeeTheSideChainListsACopierSees)
+{
+  FftProcessObj16::PrepareFft();
+  const int total = 9000;
+  for (int scChannels : {2, 1})
+  {
+    const Signal main = NoiseSignal(total, 121);
+    Signal sc = NoiseSignal(total, 131);
+    sc.resize(size_t(scChannels));
+    std::unique_ptr<FftProcessObj16> engines[2];
+    SideChainDigest copier(false), reader(true);
+    for (int r = 0; r < 2; ++r)
+    {
+      engines[r].reset(new FftProcessObj16({}, 2, scChannels, kFrame, 4, kRate, 1));
+      engines[r]->SelectAnalysisWindow(-1, 2);
+      engines[r]->SelectSynthesisWindow(-1, 2);
+      engines[r]->AttachMultichannelProcess(r ? &reader : &copier);
+      engines[r]->Setup(kFrame, 4, 1, kRate);
+    }
+    const Signal copied = RunBlocks(*engines[0], main, sc, 300);
+    const Signal lent = RunBlocks(*engines[1], main, sc, 300);
+    EXPECT_EQ(lent, copied) << scChannels;
+    ASSERT_EQ(reader.seen.size(), size_t(8 * ((total - kFrame) / kHop + 1))) << "4 hooks x 2 entries a hop";
+    EXPECT_EQ(reader.seen, copier.seen) << scChannels;
+    auto values = [](const WDL_TypedBuf<double>* b) { return std::vector<double>(b->Get(), b->Get() + b->GetSize()); };
+    for (int ch = 2; ch < 2 + scChannels; ++ch)
+    {
+      EXPECT_EQ(values(engines[1]->ChannelInput(ch)), values(engines[0]->ChannelInput(ch))) << scChannels;
+      EXPECT_EQ(values(engines[1]->ChannelOutputFrame(ch)), values(engines[0]->ChannelOutputFrame(ch)));
+      const WDL_TypedBuf<ComplexBin>& a = *engines[0]->ChannelSpectrum(ch);
+      const WDL_TypedBuf<ComplexBin>& b = *engines[1]->ChannelSpectrum(ch);
+      ASSERT_EQ(a.GetSize(), b.GetSize());
+      EXPECT_EQ(0, std::memcmp(a.Get(), b.Get(), size_t(a.GetSize()) * sizeof(ComplexBin))) << scChannels;
+    }
+  }
+}
+
 // ---- memory over a long run --------------------------------------------------------------
 
 // What grows when the engine allocates: the allocations this thread made while counted.
