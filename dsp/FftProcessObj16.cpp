@@ -257,13 +257,24 @@ void FftProcessObj16::RunHops()
   const int count = int(channels.size());
   const int M = MainChannelCount();
 
+  // Nobody sees the frames between the cut and the window: both in one pass.
+  bool fuseCut = !AnyProcessUses(MultichannelProcess::kHookFrames);
+  for (ProcessObjChannel* c : channels) fuseCut = fuseCut && !c->GetProcessObj();
+
   while (first->HasFullFrame())
   {
     // Last to first: the side-chain channels (highest indices) finish every step before
     // the main channels linked to them run it.
-    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->CutFrame();
-    BroadcastFrames();
-    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->WindowFrame();
+    if (fuseCut)
+    {
+      for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->CutWindowedFrame();
+    }
+    else
+    {
+      for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->CutFrame();
+      BroadcastFrames();
+      for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->WindowFrame();
+    }
     BroadcastWindowedFrames();
     for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->AnalyseFrame();
     BroadcastSpectra();

@@ -39,6 +39,20 @@ void MultiplyInPlace(double* __restrict x, const double* __restrict w, int n)
   for (; i < n; ++i) x[i] *= w[i];
 }
 
+// to[i] = x[i] * w[i]: the cut and the window in one pass, the same products.
+void MultiplyInto(double* __restrict to, const double* __restrict x, const double* __restrict w, int n)
+{
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    to[i] = x[i] * w[i];
+    to[i + 1] = x[i + 1] * w[i + 1];
+    to[i + 2] = x[i + 2] * w[i + 2];
+    to[i + 3] = x[i + 3] * w[i + 3];
+  }
+  for (; i < n; ++i) to[i] = x[i] * w[i];
+}
+
 void AddInPlace(double* __restrict acc, const double* __restrict x, int n)
 {
   int i = 0;
@@ -194,6 +208,23 @@ void ProcessObjChannel::CutFrame()
   if (processObj) processObj->OnFrame(&frame, sideChain ? &sideChain->frame : nullptr);
 }
 
+void ProcessObjChannel::CutWindowedFrame()
+{
+  if (input.GetSize() < bufferSize)
+  {
+    starved = true;
+    return;
+  }
+  starved = false;
+  RebuildWindowsIfDirty();
+  double* to = frame.Resize(bufferSize);
+  if (!to) return;
+  const double* from = input.Get();
+  const int n = bufferSize < analysisWindow.GetSize() ? bufferSize : analysisWindow.GetSize();
+  MultiplyInto(to, from, analysisWindow.Get(), n);
+  if (n < bufferSize) std::memcpy(to + n, from + n, size_t(bufferSize - n) * sizeof(double));
+}
+
 void ProcessObjChannel::WindowFrame()
 {
   if (starved) return;
@@ -278,19 +309,28 @@ void ProcessObjChannel::DropConsumedInput()
 void ProcessObjChannel::EmitHopOutput()
 {
   const int n = bufferSize;
-  if (overlapAdd.GetSize() < n) return;
+  if (n < 1 || overlapAdd.GetSize() < n) return;
 
   int take = hop < overlapAdd.GetSize() ? hop : overlapAdd.GetSize();
-  mHopScratch.Set(overlapAdd.Get(), take);
-  if (processObj) processObj->OnHopOutput(&mHopScratch);
-  AppendSamples(readyOutput, mHopScratch.Get(), mHopScratch.GetSize());
+  if (processObj)
+  {
+    mHopScratch.Set(overlapAdd.Get(), take);
+    processObj->OnHopOutput(&mHopScratch);
+    AppendSamples(readyOutput, mHopScratch.Get(), mHopScratch.GetSize());
+  }
+  else
+  {
+    AppendSamples(readyOutput, overlapAdd.Get(), take);
+  }
 
-  int count = overlapAdd.GetSize();
-  if (count == hop)
-    overlapAdd.Resize(0);
-  else if (count > n)
-    DspUtils::DropFront(overlapAdd, hop);
-  DspUtils::ResizeZeroPadded(overlapAdd, overlapAdd.GetSize() + hop);
+  // The accumulator moves on by a hop. Only its first N samples ever receive frames, so
+  // everything past them is zeros: shifting the N and clearing the hop they leave is the
+  // same as dropping the hop from the front and appending a hop of zeros.
+  // (1 <= hop <= N.)
+  double* a = overlapAdd.Get();
+  const int keep = n - hop;
+  std::memmove(a, a + hop, size_t(keep) * sizeof(double));
+  std::memset(a + keep, 0, size_t(hop) * sizeof(double));
 }
 
 bool ProcessObjChannel::ReadOutput(WDL_TypedBuf<double>* out, int n)

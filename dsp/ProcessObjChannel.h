@@ -29,6 +29,9 @@ public:
   // The hop steps in engine order. Every step but CutFrame does nothing while starved.
   void CutFrame();
   void WindowFrame();
+  // CutFrame and WindowFrame in one pass, for a channel nobody looks at between the two
+  // (no ProcessObj here or on a channel linked to it, no process listening to OnFrames).
+  void CutWindowedFrame();
   void AnalyseFrame();
   void ProcessSpectrum();
   void SynthesiseFrame();
