@@ -1,13 +1,19 @@
 // The library's split-radix FFT against FFTW (measured plans) at 2048 points, complex
-// and real. Compare the per-iteration times of matching pairs; the ratio goal is
-// SplitRadix / Fftw <= 2 for the complex transform.
+// and real, and the engine's real-input transforms (what a hop of the plug-in runs) against
+// FFTW's real transforms of the same size. The summary after the table gives each pair's
+// ratio (with --benchmark_repetitions, the quickest repetition of each); the goal is
+// ours / FFTW <= 1.25 at 2048 points.
 #include "dsp/Fft.h"
+#include "dsp/FftProcessObj16.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -114,11 +120,77 @@ void BM_FftwReal(benchmark::State& state)
   fftw_free(spectrum);
   fftw_free(samples);
 }
+// The engine's forms as a hop calls them: 2048 real samples to the whole natural-order
+// spectrum scaled by 1 / n, and back; against BM_FftwReal.
+void BM_EngineReal(benchmark::State& state)
+{
+  FftProcessObj16::PrepareFft();
+  const int n = int(state.range(0));
+  const std::vector<ComplexBin> in = Input(unsigned(n / 2));
+  WDL_TypedBuf<double> samples;
+  samples.Set(&in[0].re, n);
+  WDL_TypedBuf<ComplexBin> spectrum, scratch;
+  for (auto _ : state)
+  {
+    FftProcessObj16::TransformForwardReal(samples, spectrum, 1, scratch);
+    FftProcessObj16::TransformInverseReal(spectrum, samples, 1, scratch);
+    benchmark::DoNotOptimize(samples.Get());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 2);
+}
+
+// The console table, then ours against FFTW for each pair measured.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    // With repetitions, the quickest: a shared machine only ever adds time.
+    for (const Run& r : runs)
+    {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+      const auto it = mNs.find(name);
+      if (it == mNs.end() || r.GetAdjustedCPUTime() < it->second) mNs[name] = r.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override
+  {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-34s %9s %9s %7s\n", "ours / FFTW", "ours ns", "FFTW ns", "ratio");
+    Print("complex 2048", "BM_SplitRadixComplex/2048", "BM_FftwComplex/2048");
+    Print("complex 8192", "BM_SplitRadixComplex/8192", "BM_FftwComplex/8192");
+    Print("real 2048 (RealSplitRadixFft)", "BM_SplitRadixReal/2048", "BM_FftwReal/2048");
+    Print("engine real forms 2048", "BM_EngineReal/2048", "BM_FftwReal/2048");
+    std::printf("goal: ratio <= 1.25 at 2048 points\n");
+  }
+
+private:
+  void Print(const char* label, const std::string& ours, const std::string& fftw) const
+  {
+    const auto a = mNs.find(ours), b = mNs.find(fftw);
+    if (a == mNs.end() || b == mNs.end() || b->second <= 0.0) return;
+    std::printf("%-34s %9.0f %9.0f %7.2f\n", label, a->second, b->second, a->second / b->second);
+  }
+
+  std::map<std::string, double> mNs; // time per iteration, quickest run
+};
 } // namespace
 
-BENCHMARK(BM_SplitRadixComplex)->Arg(kSize)->Arg(8192);
-BENCHMARK(BM_FftwComplex)->Arg(kSize)->Arg(8192);
+BENCHMARK(BM_SplitRadixComplex)->Arg(kSize / 2)->Arg(kSize)->Arg(8192);
+BENCHMARK(BM_FftwComplex)->Arg(kSize / 2)->Arg(kSize)->Arg(8192);
 BENCHMARK(BM_SplitRadixReal)->Arg(kSize);
 BENCHMARK(BM_FftwReal)->Arg(kSize);
+BENCHMARK(BM_EngineReal)->Arg(kSize);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -590,53 +590,88 @@ inline ComplexBin HalfTurnTwiddle(const ComplexBin* row, int k, int m)
 }
 
 #if VORANDEL_ENGINE_AVX
-// The forward combining step for two bins k, k + 1 per register, on either side of the
-// quarter turn, with the portable loop's operations in its order (a - b as a + (-b), the
-// complex product as one add-subtract): the same numbers. Returns the first bin left.
+// Helpers of the AVX combining steps, which take bins k, k + 1 (k + 1 < m / 4) in one
+// register and their partners h - k, h - k - 1 in another, so that each gather of the
+// half-size transform serves two bins and every row and output is read or written in
+// runs. Each bin gets the portable loop's operations in its order (a - b as a + (-b), the
+// complex product as one add-subtract): the same numbers, bit for bit.
+#define VORANDEL_AVX_FN __attribute__((target("avx"))) inline
+
+// Values p[0], p[1] as one register.
+VORANDEL_AVX_FN __m256d LoadPair(const ComplexBin* p0, const ComplexBin* p1)
+{
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&p0->re)), _mm_loadu_pd(&p1->re), 1);
+}
+
+// The two lanes exchanged: (b, a) for (a, b).
+VORANDEL_AVX_FN __m256d SwapLanes(__m256d v) { return _mm256_permute2f128_pd(v, v, 0x1); }
+
+// HalfTurnTwiddle of bins k, k + 1 (w) and of h - k, h - k - 1 (wMirror) for k + 1 < q.
+VORANDEL_AVX_FN void PairTwiddles(const ComplexBin* row, int k, int q, __m256d& w, __m256d& wMirror)
+{
+  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  w = _mm256_xor_pd(_mm256_loadu_pd(&row[k].re), negIm);                         // (row.re, -row.im)
+  const __m256d back = SwapLanes(_mm256_loadu_pd(&row[q - k - 1].re));           // rows q - k, q - k - 1
+  wMirror = _mm256_xor_pd(_mm256_permute_pd(back, 0x5), _mm256_set1_pd(-0.0)); // (-row.im, -row.re)
+}
+
+// The forward's bins from a = Z of the bins and b = Z of their partners, both halved
+// as the portable loop halves them: E + w O.
+VORANDEL_AVX_FN __m256d CombinePair(__m256d a, __m256d b, __m256d w)
+{
+  const __m256d half = _mm256_set1_pd(0.5);
+  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  const __m256d e = _mm256_mul_pd(half, _mm256_add_pd(a, _mm256_xor_pd(b, negIm)));
+  // (a.im + b.im, b.re - a.re) = swapped b + conj(swapped a)
+  const __m256d o = _mm256_mul_pd(half, _mm256_add_pd(_mm256_permute_pd(b, 0x5),
+                                                      _mm256_xor_pd(_mm256_permute_pd(a, 0x5), negIm)));
+  const __m256d product = _mm256_addsub_pd(_mm256_mul_pd(_mm256_movedup_pd(w), o),
+                                           _mm256_mul_pd(_mm256_permute_pd(w, 0xF), _mm256_permute_pd(o, 0x5)));
+  return _mm256_add_pd(e, product);
+}
+
+// The forward combining step for k = 1 .. k0 - 1 and h - k0 + 1 .. h - 1, writing both
+// halves of X; returns k0, the first bin left to the portable loop (which goes on to h - k0).
 __attribute__((target("avx"))) int CombineHalvesAvx(ComplexBin* X, const ComplexBin* z, int m)
 {
   const int h = m / 2, q = m / 4;
   const int* slot = FftSlotRow(h);
   const ComplexBin* row = QuarterTurnRow(m);
-  const __m256d half = _mm256_set1_pd(0.5);
   const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-  const __m256d negAll = _mm256_set1_pd(-0.0);
   int k = 1;
-  for (int side = 0; side < 2; ++side)
+  for (; k + 1 < q; k += 2)
   {
-    const int last = side == 0 ? q : h - 1; // both bins of a step on one side
-    for (; k + 1 <= last; k += 2)
-    {
-      const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&z[slot[k]].re)),
-                                             _mm_loadu_pd(&z[slot[k + 1]].re), 1);
-      const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&z[slot[h - k]].re)),
-                                             _mm_loadu_pd(&z[slot[h - k - 1]].re), 1);
-      const __m256d e = _mm256_mul_pd(half, _mm256_add_pd(a, _mm256_xor_pd(b, negIm)));
-      // (a.im + b.im, b.re - a.re) = swapped b + conj(swapped a)
-      const __m256d o = _mm256_mul_pd(half, _mm256_add_pd(_mm256_permute_pd(b, 0x5),
-                                                          _mm256_xor_pd(_mm256_permute_pd(a, 0x5), negIm)));
-      __m256d w;
-      if (side == 0) // (row.re, -row.im)
-        w = _mm256_xor_pd(_mm256_loadu_pd(&row[k].re), negIm);
-      else // (-row.im, -row.re) of the entry a quarter turn back
-        w = _mm256_xor_pd(_mm256_permute_pd(_mm256_loadu_pd(&row[k - q].re), 0x5), negAll);
-      const __m256d product = _mm256_addsub_pd(_mm256_mul_pd(_mm256_movedup_pd(w), o),
-                                               _mm256_mul_pd(_mm256_permute_pd(w, 0xF), _mm256_permute_pd(o, 0x5)));
-      const __m256d x = _mm256_add_pd(e, product);
-      _mm256_storeu_pd(&X[k].re, x);
-      const __m256d mirrored = _mm256_xor_pd(x, negIm);
-      _mm_storeu_pd(&X[m - k].re, _mm256_castpd256_pd128(mirrored));
-      _mm_storeu_pd(&X[m - k - 1].re, _mm256_extractf128_pd(mirrored, 1));
-    }
-    if (side == 0 && k <= q) return k; // an odd bin before the quarter turn: the rest portable
+    const __m256d a = LoadPair(&z[slot[k]], &z[slot[k + 1]]);
+    const __m256d b = LoadPair(&z[slot[h - k]], &z[slot[h - k - 1]]);
+    __m256d w, wMirror;
+    PairTwiddles(row, k, q, w, wMirror);
+    const __m256d x = CombinePair(a, b, w);             // bins k, k + 1
+    const __m256d xMirror = CombinePair(b, a, wMirror); // bins h - k, h - k - 1
+    _mm256_storeu_pd(&X[k].re, x);
+    _mm256_storeu_pd(&X[h - k - 1].re, SwapLanes(xMirror));
+    _mm256_storeu_pd(&X[m - k - 1].re, SwapLanes(_mm256_xor_pd(x, negIm)));
+    _mm256_storeu_pd(&X[h + k].re, _mm256_xor_pd(xMirror, negIm));
   }
   return k;
 }
-#endif
 
-// The inverse's combining step for bins 1 .. h - 1 in pairs, as CombineHalvesAvx does
-// the forward's, with the portable loop's operations in its order: the Hermitian parts of
-// the bins, then z[slot[k]] := (er - oi, ei + or_). Returns the first bin left.
+// The inverse's Z of bins k, k + 1 from a = H of the bins and b = H of their partners:
+// (er - oi, ei + or_).
+VORANDEL_AVX_FN __m256d SplitPair(__m256d a, __m256d b, __m256d w)
+{
+  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  const __m256d negRe = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+  const __m256d e = _mm256_add_pd(a, _mm256_xor_pd(b, negIm)); // (a.re + b.re, a.im - b.im)
+  const __m256d d = _mm256_add_pd(a, _mm256_xor_pd(b, negRe)); // (a.re - b.re, a.im + b.im)
+  // (dr w.re + di w.im, di w.re - dr w.im)
+  const __m256d o = _mm256_addsub_pd(_mm256_mul_pd(_mm256_movedup_pd(w), d),
+                                     _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(w, 0xF), _mm256_permute_pd(d, 0x5)),
+                                                   _mm256_set1_pd(-0.0)));
+  return _mm256_addsub_pd(e, _mm256_permute_pd(o, 0x5));
+}
+
+// The inverse's combining step for the bins CombineHalvesAvx takes, from the Hermitian
+// parts of the bins and their partners; returns the first bin left, as that one does.
 __attribute__((target("avx"))) int SplitHalvesAvx(ComplexBin* z, const ComplexBin* X, int m)
 {
   const int h = m / 2, q = m / 4;
@@ -644,43 +679,29 @@ __attribute__((target("avx"))) int SplitHalvesAvx(ComplexBin* z, const ComplexBi
   const ComplexBin* row = QuarterTurnRow(m);
   const __m256d half = _mm256_set1_pd(0.5);
   const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-  const __m256d negRe = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
-  const __m256d negAll = _mm256_set1_pd(-0.0);
   int k = 1;
-  for (int side = 0; side < 2; ++side)
+  for (; k + 1 < q; k += 2)
   {
-    const int last = side == 0 ? q : h - 1;
-    for (; k + 1 <= last; k += 2)
-    {
-      // Bins k, k + 1 with their mirrors m - k, m - k - 1; bins h - k, h - k - 1 with theirs.
-      const __m256d xk = _mm256_loadu_pd(&X[k].re);
-      const __m256d xkMirror = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&X[m - k].re)),
-                                                    _mm_loadu_pd(&X[m - k - 1].re), 1);
-      const __m256d xb = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&X[h - k].re)),
-                                              _mm_loadu_pd(&X[h - k - 1].re), 1);
-      const __m256d xbMirror = _mm256_loadu_pd(&X[h + k].re);
-      const __m256d a = _mm256_mul_pd(half, _mm256_add_pd(xk, _mm256_xor_pd(xkMirror, negIm)));
-      const __m256d b = _mm256_mul_pd(half, _mm256_add_pd(xb, _mm256_xor_pd(xbMirror, negIm)));
-      const __m256d e = _mm256_add_pd(a, _mm256_xor_pd(b, negIm)); // (a.re + b.re, a.im - b.im)
-      const __m256d d = _mm256_add_pd(a, _mm256_xor_pd(b, negRe)); // (a.re - b.re, a.im + b.im)
-      __m256d w;
-      if (side == 0)
-        w = _mm256_xor_pd(_mm256_loadu_pd(&row[k].re), negIm);
-      else
-        w = _mm256_xor_pd(_mm256_permute_pd(_mm256_loadu_pd(&row[k - q].re), 0x5), negAll);
-      // (dr w.re + di w.im, di w.re - dr w.im)
-      const __m256d o = _mm256_addsub_pd(_mm256_mul_pd(_mm256_movedup_pd(w), d),
-                                         _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(w, 0xF),
-                                                                     _mm256_permute_pd(d, 0x5)),
-                                                       negAll));
-      const __m256d r = _mm256_addsub_pd(e, _mm256_permute_pd(o, 0x5)); // (er - oi, ei + or_)
-      _mm_storeu_pd(&z[slot[k]].re, _mm256_castpd256_pd128(r));
-      _mm_storeu_pd(&z[slot[k + 1]].re, _mm256_extractf128_pd(r, 1));
-    }
-    if (side == 0 && k <= q) return k;
+    // Bins k, k + 1 with their mirrors m - k, m - k - 1; bins h - k, h - k - 1 with theirs.
+    const __m256d xk = _mm256_loadu_pd(&X[k].re);
+    const __m256d xkMirror = SwapLanes(_mm256_loadu_pd(&X[m - k - 1].re));
+    const __m256d xb = SwapLanes(_mm256_loadu_pd(&X[h - k - 1].re));
+    const __m256d xbMirror = _mm256_loadu_pd(&X[h + k].re);
+    const __m256d a = _mm256_mul_pd(half, _mm256_add_pd(xk, _mm256_xor_pd(xkMirror, negIm)));
+    const __m256d b = _mm256_mul_pd(half, _mm256_add_pd(xb, _mm256_xor_pd(xbMirror, negIm)));
+    __m256d w, wMirror;
+    PairTwiddles(row, k, q, w, wMirror);
+    const __m256d r = SplitPair(a, b, w);
+    const __m256d rMirror = SplitPair(b, a, wMirror);
+    _mm_storeu_pd(&z[slot[k]].re, _mm256_castpd256_pd128(r));
+    _mm_storeu_pd(&z[slot[k + 1]].re, _mm256_extractf128_pd(r, 1));
+    _mm_storeu_pd(&z[slot[h - k]].re, _mm256_castpd256_pd128(rMirror));
+    _mm_storeu_pd(&z[slot[h - k - 1]].re, _mm256_extractf128_pd(rMirror, 1));
   }
   return k;
 }
+#undef VORANDEL_AVX_FN
+#endif
 
 // out[j] := x[j] * scale * g, or x[j] * scale, four at a time with the buffers declared
 // distinct so that the compiler packs them into vector operations (the same products, bit
@@ -741,13 +762,14 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
   // X[k] = E[k] + e^(-i 2 pi k / m) O[k]; the upper half mirrors the lower as conjugates.
   X[0] = ComplexBin{z[0].re + z[0].im, 0.0};
   X[h] = ComplexBin{z[0].re - z[0].im, 0.0};
-  int k = 1;
+  // The AVX step takes bins 1 .. k0 - 1 and h - k0 + 1 .. h - 1, the loop the rest.
+  int k0 = 1;
 #if VORANDEL_ENGINE_AVX
-  if (FftUsesAvx()) k = CombineHalvesAvx(X, z, m);
+  if (FftUsesAvx()) k0 = CombineHalvesAvx(X, z, m);
 #endif
   const int* slot = FftSlotRow(h);
   const ComplexBin* twiddles = QuarterTurnRow(m);
-  for (; k < h; ++k)
+  for (int k = k0; k <= h - k0; ++k)
   {
     const ComplexBin a = z[slot[k]], b = z[slot[h - k]];
     const double er = 0.5 * (a.re + b.re), ei = 0.5 * (a.im - b.im);
@@ -795,11 +817,11 @@ void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, W
     z[slot[k]] = ComplexBin{er - oi, ei + or_};
   };
   combine(0);
-  int k = 1;
+  int k0 = 1; // as in the forward
 #if VORANDEL_ENGINE_AVX
-  if (FftUsesAvx()) k = SplitHalvesAvx(z, X, m);
+  if (FftUsesAvx()) k0 = SplitHalvesAvx(z, X, m);
 #endif
-  for (; k < h; ++k) combine(k);
+  for (int k = k0; k <= h - k0; ++k) combine(k);
   SplitRadixFft(z, unsigned(h), 1);
   // x[2i] = z[i].re / divisor, x[2i + 1] = z[i].im / divisor
   ScaleSamples(x, &z[0].re, m, 1.0 / divisor);

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -248,6 +250,46 @@ TEST(EngineChannel, RealInputTransformsMatchTheComplexOnes)
       FftProcessObj16::TransformInverseReal(bins, portableBack, gain, scratch);
       FftSelectVectorPath(avx);
       for (int t = 0; t < m; ++t) ASSERT_EQ(portableBack[t], realBack[t]) << m << " sample " << t;
+    }
+}
+
+// Frames whose spectra hold exact zeros, equal bins and tiny values (impulses, DC, the
+// Nyquist tone, denormals beside one sample): both vector paths of the real-input forms
+// give the same bits, signed zeros included, and the complex forms' values.
+TEST(EngineChannel, RealInputTransformPathsAgreeOnEdgeFrames)
+{
+  FftProcessObj16::PrepareFft();
+  const std::vector<std::function<double(int, int)>> frames = {
+    [](int i, int) { return i == 0 ? 1.0 : 0.0; },
+    [](int i, int m) { return i == m / 2 - 1 ? -0.5 : 0.0; },
+    [](int, int) { return 0.7; },
+    [](int i, int) { return (i & 1) ? -1.0 : 1.0; },
+    [](int i, int) { return i % 4 == 0 ? 1.0 : (i % 4 == 2 ? -1.0 : 0.0); },
+    [](int i, int) { return i == 3 ? 1e-3 : (i & 1 ? 3e-310 : -5e-311); },
+  };
+  for (int m : {16, 64, 2048})
+    for (size_t f = 0; f < frames.size(); ++f)
+    {
+      WDL_TypedBuf<double> x;
+      for (int i = 0; i < m; ++i) x.Add(frames[f](i, m));
+      WDL_TypedBuf<ComplexBin> spectrum[2], scratch, complexForm;
+      WDL_TypedBuf<double> back[2];
+      for (int path = 0; path < 2; ++path)
+      {
+        const bool was = FftSelectVectorPath(path == 0);
+        FftProcessObj16::TransformForwardReal(x, spectrum[path], 2, scratch);
+        FftProcessObj16::TransformInverseReal(spectrum[path], back[path], 2, scratch);
+        FftSelectVectorPath(was);
+      }
+      ASSERT_EQ(std::memcmp(spectrum[0].Get(), spectrum[1].Get(), sizeof(ComplexBin) * size_t(m)), 0) << m << " " << f;
+      ASSERT_EQ(std::memcmp(back[0].Get(), back[1].Get(), sizeof(double) * size_t(m)), 0) << m << " " << f;
+      FftProcessObj16::TransformForward(x, complexForm, 2);
+      for (int k = 0; k < m; ++k)
+      {
+        EXPECT_NEAR(spectrum[0][k].re, complexForm[k].re, 1e-15) << m << " " << f << " bin " << k;
+        EXPECT_NEAR(spectrum[0][k].im, complexForm[k].im, 1e-15) << m << " " << f << " bin " << k;
+      }
+      for (int i = 0; i < m; ++i) EXPECT_NEAR(back[0][i], x[i], 1e-15) << m << " " << f << " sample " << i;
     }
 }
 
