@@ -129,7 +129,7 @@ void ProcessObjChannel::Restart()
   input.Resize(0);
   DspUtils::ResizeAndFill(outputFrame, n, 0.0);
   DspUtils::ResizeAndFill(overlapAdd, 2 * padded, 0.0);
-  readyOutput.Resize(0);
+  DropReadyOutput();
   spectrum.Resize(padded);
   DspUtils::ZeroFillSpectrum(spectrum);
 
@@ -312,6 +312,7 @@ void ProcessObjChannel::EmitHopOutput()
   if (n < 1 || overlapAdd.GetSize() < n) return;
 
   int take = hop < overlapAdd.GetSize() ? hop : overlapAdd.GetSize();
+  CompactReadyOutput();
   if (processObj)
   {
     mHopScratch.Set(overlapAdd.Get(), take);
@@ -336,7 +337,7 @@ void ProcessObjChannel::EmitHopOutput()
 bool ProcessObjChannel::ReadOutput(WDL_TypedBuf<double>* out, int n)
 {
   const int L = remainingLatency;
-  const int R = readyOutput.GetSize();
+  const int R = ReadyCount();
   if (n < 0) n = 0;
 
   if (L >= n)
@@ -347,8 +348,8 @@ bool ProcessObjChannel::ReadOutput(WDL_TypedBuf<double>* out, int n)
   }
   if (L == 0 && R >= n)
   {
-    if (out) out->Set(readyOutput.Get(), n);
-    DspUtils::DropFront(readyOutput, n);
+    if (out) out->Set(ReadyFront(), n);
+    ConsumeReady(n);
     return true;
   }
   if (!out) return false;
@@ -356,17 +357,30 @@ bool ProcessObjChannel::ReadOutput(WDL_TypedBuf<double>* out, int n)
   DspUtils::ResizeAndFill(*out, n, 0.0);
   const int k = n - L;
   if (R < k) return false;
-  std::memcpy(out->Get() + L, readyOutput.Get(), size_t(k) * sizeof(double));
-  DspUtils::DropFront(readyOutput, k);
+  std::memcpy(out->Get() + L, ReadyFront(), size_t(k) * sizeof(double));
+  ConsumeReady(k);
   remainingLatency = 0;
   return true;
 }
 
 void ProcessObjChannel::TakeReadyOutput(WDL_TypedBuf<double>* out, int n)
 {
-  if (!out || n < 0 || readyOutput.GetSize() < n) return;
-  out->Set(readyOutput.Get(), n);
-  DspUtils::DropFront(readyOutput, n);
+  if (!out || n < 0 || ReadyCount() < n) return;
+  out->Set(ReadyFront(), n);
+  ConsumeReady(n);
+}
+
+void ProcessObjChannel::ConsumeReady(int n)
+{
+  readyStart += n;
+  if (readyStart >= readyOutput.GetSize()) DropReadyOutput();
+}
+
+void ProcessObjChannel::CompactReadyOutput() const
+{
+  if (readyStart == 0) return;
+  DspUtils::DropFront(readyOutput, readyStart);
+  readyStart = 0;
 }
 
 void ProcessObjChannel::AppendInput(const WDL_TypedBuf<double>& samples)

@@ -82,19 +82,31 @@ public:
   bool IsStarved() const { return starved; }
   void AppendInput(const WDL_TypedBuf<double>& samples);
   // The output nobody will read (a side-chain channel's) is dropped.
-  void DropReadyOutput() { readyOutput.Resize(0); }
+  void DropReadyOutput()
+  {
+    readyOutput.Resize(0);
+    readyStart = 0;
+  }
 
   // The buffers the engine hands to its clients, and tests look at; see the fields.
   WDL_TypedBuf<double>* InputBuffer() { return &input; }
   WDL_TypedBuf<ComplexBin>* SpectrumBuffer() { return &spectrum; }
   WDL_TypedBuf<double>* OutputFrameBuffer() { return &outputFrame; }
-  WDL_TypedBuf<double>* ReadyOutputBuffer() { return &readyOutput; }
+  WDL_TypedBuf<double>* ReadyOutputBuffer()
+  {
+    CompactReadyOutput();
+    return &readyOutput;
+  }
   const WDL_TypedBuf<double>& Input() const { return input; }
   const WDL_TypedBuf<double>& Frame() const { return frame; }
   const WDL_TypedBuf<ComplexBin>& Spectrum() const { return spectrum; }
   const WDL_TypedBuf<double>& OutputFrame() const { return outputFrame; }
   const WDL_TypedBuf<double>& OverlapAdd() const { return overlapAdd; }
-  const WDL_TypedBuf<double>& ReadyOutput() const { return readyOutput; }
+  const WDL_TypedBuf<double>& ReadyOutput() const
+  {
+    CompactReadyOutput();
+    return readyOutput;
+  }
 
   // Multiply a buffer of N samples by the window, sample by sample.
   void ApplyAnalysisWindow(WDL_TypedBuf<double>& buffer) const;
@@ -109,6 +121,12 @@ public:
 private:
   // Rebuilds the windows when a shape changed since they were built.
   void RebuildWindowsIfDirty();
+  // Drops the samples already read from the front of the ready queue.
+  void CompactReadyOutput() const;
+  // The queue's samples not yet read, and taking n of them (n <= ReadyCount()).
+  int ReadyCount() const { return readyOutput.GetSize() - readyStart; }
+  const double* ReadyFront() const { return readyOutput.Get() + readyStart; }
+  void ConsumeReady(int n);
 
   ProcessObj* processObj;            // not owned; may be null
   int bufferSize;                    // N
@@ -126,7 +144,11 @@ private:
   WDL_TypedBuf<double> input;       // appended by the engine, not yet consumed
   WDL_TypedBuf<double> outputFrame; // after the inverse transform, then windowed
   WDL_TypedBuf<double> overlapAdd;  // 2 x N x O samples after a restart
-  WDL_TypedBuf<double> readyOutput; // finished samples waiting to be read
+  // Finished samples waiting to be read, from readyStart on: reading moves the start, and
+  // the samples read leave the buffer once a hop (or when someone looks at the buffer),
+  // not with every block.
+  mutable WDL_TypedBuf<double> readyOutput;
+  mutable int readyStart = 0;
   WDL_TypedBuf<double> frame;       // cut from the input, windowed in place, padded to N x O
   WDL_TypedBuf<ComplexBin> spectrum; // N x O bins, natural order
   double levelBefore = 0.0;   // mean absolute value of the windowed frame (level restore)
