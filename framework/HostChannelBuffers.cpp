@@ -52,25 +52,36 @@ TakenChannels FindTakenChannels(IPlugBase* plug, double** inputs, double** outpu
 
 namespace DspUtils
 {
-void GatherHostBuffers(IPlugBase* plug, double** inputs, double** outputs, int nFrames, ChannelBuffers& mainIn,
-                       ChannelBuffers& sideChainIn, ChannelBuffers& out)
+int GatherHostInputs(IPlugBase* plug, double** inputs, double** outputs, int nFrames, ChannelBuffers& mainIn,
+                     ChannelBuffers& sideChainIn)
 {
   if (nFrames < 0) nFrames = 0;
   const TakenChannels taken = FindTakenChannels(plug, inputs, outputs);
-  size_t nMain = 0, nSideChain = 0, nOut = 0;
+  size_t nMain = 0, nSideChain = 0;
   for (double* p : taken.main)
     if (p) PutChannel(mainIn, nMain, p, nFrames);
   for (double* p : taken.sideChain)
     if (p) PutChannel(sideChainIn, nSideChain, p, nFrames);
-  for (double* p : taken.out)
-    if (p) PutChannel(out, nOut, p, nFrames);
   mainIn.resize(nMain);
   sideChainIn.resize(nSideChain);
-  out.resize(nOut);
+  const int nOut = (taken.out[0] ? 1 : 0) + (taken.out[1] ? 1 : 0);
 
-  if (!plug) return;
+  if (!plug) return nOut;
   if (nMain == 1 && inputs && plug->NInChannels() >= 2) inputs[1] = nullptr;
   if (nOut == 1 && outputs && plug->NOutChannels() >= 2) outputs[1] = nullptr;
+  return nOut;
+}
+
+void GatherHostBuffers(IPlugBase* plug, double** inputs, double** outputs, int nFrames, ChannelBuffers& mainIn,
+                       ChannelBuffers& sideChainIn, ChannelBuffers& out)
+{
+  // The outputs are taken before the inputs' gathering may forget the second one.
+  const TakenChannels taken = FindTakenChannels(plug, inputs, outputs);
+  GatherHostInputs(plug, inputs, outputs, nFrames, mainIn, sideChainIn);
+  size_t nOut = 0;
+  for (double* p : taken.out)
+    if (p) PutChannel(out, nOut, p, nFrames < 0 ? 0 : nFrames);
+  out.resize(nOut);
 }
 
 void ScatterHostBuffers(const ChannelBuffers& buffers, double** outputs, int nFrames)

@@ -30,6 +30,10 @@ namespace DspUtils
 // inputs[1] or outputs[1] becomes null.
 void GatherHostBuffers(IPlugBase* plug, double** inputs, double** outputs, int nFrames, ChannelBuffers& mainIn,
                        ChannelBuffers& sideChainIn, ChannelBuffers& out);
+// GatherHostBuffers without the outputs' copy, for a caller that writes every output
+// itself: the number of outputs it would have gathered.
+int GatherHostInputs(IPlugBase* plug, double** inputs, double** outputs, int nFrames, ChannelBuffers& mainIn,
+                     ChannelBuffers& sideChainIn);
 // Copies buffer i to outputs[i] when that pointer is non-null and the buffer holds
 // exactly nFrames samples; other outputs are left as they are.
 void ScatterHostBuffers(const ChannelBuffers& buffers, double** outputs, int nFrames);

@@ -133,7 +133,7 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   mMainPadded.resize(2);
   mSideChainPadded.resize(2);
   mEngineOut.resize(2);
-  for (ChannelBuffers* list : {&mMainIn, &mSideChainIn, &mOut, &mMainSpare, &mSideChainSpare, &mOutSpare})
+  for (ChannelBuffers* list : {&mMainIn, &mSideChainIn, &mMainSpare, &mSideChainSpare})
     list->reserve(2);
 
   // Each parameter is defined just before the control bound to it.
@@ -305,9 +305,9 @@ void Vorandel::ProcessDoubleBlock(double** inputs, double** outputs, int nFrames
   DspUtils::BindHostChannels(this, inputs, outputs, mainPtrs, sideChainPtrs, outPtrs);
   FitList(mMainIn, mMainSpare, CountChannels(mainPtrs));
   FitList(mSideChainIn, mSideChainSpare, CountChannels(sideChainPtrs));
-  FitList(mOut, mOutSpare, CountChannels(outPtrs));
-  DspUtils::GatherHostBuffers(this, inputs, outputs, nFrames, mMainIn, mSideChainIn, mOut);
-  if (mMainIn.empty() || mOut.empty())
+  // The outputs are written whole below: only their count is needed, not their contents.
+  const int outCount = DspUtils::GatherHostInputs(this, inputs, outputs, nFrames, mMainIn, mSideChainIn);
+  if (mMainIn.empty() || outCount == 0)
   {
     // A skipped block comes out silent in both precisions: the double path writes straight
     // into the host's buffers, and a host that reuses them would play their last contents.

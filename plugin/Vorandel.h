@@ -96,10 +96,8 @@ private:
   // buffers of channels that are absent for a while.
   ChannelBuffers mMainIn;
   ChannelBuffers mSideChainIn;
-  ChannelBuffers mOut;
   ChannelBuffers mMainSpare;
   ChannelBuffers mSideChainSpare;
-  ChannelBuffers mOutSpare;
   ChannelBuffers mMainPadded;
   ChannelBuffers mSideChainPadded;
   ChannelBuffers mEngineOut; // one per main channel, written to the connected host outputs

@@ -128,6 +128,43 @@ TEST_F(Connected, OneOutputIsWrittenAlone)
   EXPECT_EQ(host.out[1], std::vector<double>(kFrames, -2.0));
 }
 
+// Gathering the inputs alone takes the same input channels and forgets the same pointers
+// as the whole gathering, copies no output and counts the outputs it would have taken.
+TEST(HostChannelBuffers, GatheringTheInputsAloneMatchesTheWholeGathering)
+{
+  const struct
+  {
+    const char* name;
+    int firstInOff, inOff, firstOutOff, outOff;
+  } cases[] = {
+    {"everything connected", 0, 0, 0, 0},
+    {"one main input", 0, 1, 0, 0},
+    {"one output", 0, 0, 1, 1},
+    {"no outputs", 0, 0, 0, 2},
+    {"no side-chain", 2, 2, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    BaseTestPlug plug;
+    plug.ConnectInputChannels(0, 4, true);
+    plug.ConnectOutputChannels(0, 2, true);
+    if (c.inOff) plug.ConnectInputChannels(c.firstInOff, c.inOff, false);
+    if (c.outOff) plug.ConnectOutputChannels(c.firstOutOff, c.outOff, false);
+    HostBlock whole, inputsOnly;
+    ChannelBuffers mainIn, sideChainIn, out, mainIn2, sideChainIn2;
+    DspUtils::GatherHostBuffers(&plug, whole.inputs, whole.outputs, kFrames, mainIn, sideChainIn, out);
+    const int outCount =
+      DspUtils::GatherHostInputs(&plug, inputsOnly.inputs, inputsOnly.outputs, kFrames, mainIn2, sideChainIn2);
+    EXPECT_EQ(outCount, int(out.size())) << c.name;
+    ASSERT_EQ(mainIn2.size(), mainIn.size()) << c.name;
+    ASSERT_EQ(sideChainIn2.size(), sideChainIn.size()) << c.name;
+    for (size_t i = 0; i < mainIn.size(); ++i) EXPECT_EQ(Values(mainIn2[i]), Values(mainIn[i])) << c.name;
+    for (size_t i = 0; i < sideChainIn.size(); ++i) EXPECT_EQ(Values(sideChainIn2[i]), Values(sideChainIn[i])) << c.name;
+    EXPECT_EQ(inputsOnly.inputs[1] == nullptr, whole.inputs[1] == nullptr) << c.name;
+    EXPECT_EQ(inputsOnly.outputs[1] == nullptr, whole.outputs[1] == nullptr) << c.name;
+  }
+}
+
 TEST(HostChannelBuffers, ScatterSkipsNullPointersAndBuffersOfTheWrongLength)
 {
   HostBlock host;
