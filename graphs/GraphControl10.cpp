@@ -29,6 +29,15 @@ double PointPosition(int i, int m)
   return (m > 1) ? double(i) / double(m - 1) : 0.0;
 }
 
+// Decimation writes the kept count's slots, but a keep fraction whose running sum falls
+// short of a whole count leaves the last unwritten: emptied first, that slot reads 0 rather
+// than whatever another curve's feed left there, so a feed's points depend on that feed
+// alone (which lets a kept feed be placed later, or be replaced). Keeps the capacity.
+void EmptyForDecimation(WDL_TypedBuf<double>& scratch)
+{
+  scratch.Resize(0);
+}
+
 double Clamp01(double v)
 {
   return std::min(std::max(v, 0.0), 1.0);
@@ -52,6 +61,8 @@ GraphControl10::GraphControl10(IPlugBase* plug, IGraphics* editor, IRECT rect, i
   mWarped.Reserve(kFeedScratchValues);
   mDecimated.Reserve(kFeedScratchValues);
   mWarpPositions.Reserve(kFeedScratchValues);
+  mKeptSpectra.resize(mCurves.size());
+  for (KeptSpectrum& k : mKeptSpectra) k.values.Reserve(kFeedScratchValues);
   SetDirty(true);
   mRedrawPending.store(true);
 }
@@ -68,10 +79,37 @@ WDL_Mutex* GraphControl10::PlugMutex() const
   return mPlug ? &mPlug->GetMutex() : nullptr;
 }
 
-GraphCurve4* GraphControl10::Curve(int curve) const
+GraphCurve4* GraphControl10::CurveOrNull(int curve) const
 {
   if (curve < 0 || curve >= int(mCurves.size())) return nullptr;
   return mCurves[size_t(curve)].get();
+}
+
+GraphCurve4* GraphControl10::Curve(int curve) const
+{
+  return At(curve);
+}
+
+GraphCurve4* GraphControl10::At(int curve) const
+{
+  GraphCurve4* c = CurveOrNull(curve);
+  if (c) PlaceKept(curve);
+  return c;
+}
+
+void GraphControl10::PlaceKept(int curve) const
+{
+  WDL_MutexLock lock(PlugMutex());
+  KeptSpectrum& k = mKeptSpectra[size_t(curve)];
+  if (!k.kept) return;
+  k.kept = false;
+  PlaceSpectrumNow(*mCurves[size_t(curve)], k);
+}
+
+void GraphControl10::PlaceAllKept() const
+{
+  WDL_MutexLock lock(PlugMutex());
+  for (int i = 0; i < int(mCurves.size()); ++i) PlaceKept(i);
 }
 
 void GraphControl10::Changed(bool dirty)
@@ -159,31 +197,37 @@ void GraphControl10::SetClearColor(int r, int g, int b, int a)
 
 void GraphControl10::SetBounds(double x0, double y0, double x1, double y1)
 {
-  mBoundsX0 = x0;
-  mBoundsY0 = y0;
-  mBoundsX1 = x1;
-  mBoundsY1 = y1;
+  ChangePlacing([&] {
+    mBoundsX0 = x0;
+    mBoundsY0 = y0;
+    mBoundsX1 = x1;
+    mBoundsY1 = y1;
+  });
   Changed(false);
 }
 
 void GraphControl10::SetXScale(bool logarithmic, double min, double max)
 {
-  mXdB = logarithmic;
-  mMinX = min;
-  mMaxX = max;
+  ChangePlacing([&] {
+    mXdB = logarithmic;
+    mMinX = min;
+    mMaxX = max;
+  });
   Changed(false);
 }
 
 void GraphControl10::SetYScaleFactor(double factor)
 {
-  mYScaleFactor = factor;
+  ChangePlacing([&] { mYScaleFactor = factor; });
   Changed(true);
 }
 
 void GraphControl10::SetAutoAdjust(bool on, double coefficient)
 {
-  mAutoAdjust = on;
-  mAutoAdjustParamSmoother.SetCoefficient(coefficient);
+  ChangePlacing([&] {
+    mAutoAdjust = on;
+    mAutoAdjustParamSmoother.SetCoefficient(coefficient);
+  });
   Changed(true);
 }
 
@@ -197,26 +241,29 @@ void GraphControl10::SetSeparator(const int colour[4], double width)
 
 void GraphControl10::SetNumPoints(int n)
 {
-  WDL_MutexLock lock(PlugMutex());
-  mNumPoints = n;
-  for (auto& c : mCurves) c->SetNumValues(n);
+  ChangePlacing([&] {
+    mNumPoints = n;
+    for (auto& c : mCurves) c->SetNumValues(n);
+  });
   Changed(false);
 }
 
 void GraphControl10::Resize(int width, int height)
 {
-  const int oldRight = mRect.R;
-  IRECT r = mRect;
-  r.R = r.L + (width / 4) * 4;
-  r.B = r.T + (height / 4) * 4;
-  SetRECT(r);
-  SetTargetRECT(r);
-  if (mVAxis && mVAxis->followsRightEdge)
-  {
-    mVAxis->x += r.R - oldRight;
-    ++mAxesVersion;
-  }
-  mResized = true;
+  ChangePlacing([&] {
+    const int oldRight = mRect.R;
+    IRECT r = mRect;
+    r.R = r.L + (width / 4) * 4;
+    r.B = r.T + (height / 4) * 4;
+    SetRECT(r);
+    SetTargetRECT(r);
+    if (mVAxis && mVAxis->followsRightEdge)
+    {
+      mVAxis->x += r.R - oldRight;
+      ++mAxesVersion;
+    }
+    mResized = true;
+  });
   Changed(false);
 }
 
@@ -517,7 +564,7 @@ void GraphControl10::PrintMousePosition(int x, int y) const
 
 // ---- values -----------------------------------------------------------------------------
 
-void GraphControl10::PlacePoint(GraphCurve4& curve, double t, double value)
+void GraphControl10::PlacePoint(GraphCurve4& curve, double t, double value) const
 {
   const double width = mRect.W(), height = mRect.H();
   const double x = (t == NoValueMarker) ? t : width * (mXdB ? DspUtils::LinearToLogPosition(t, mMinX, mMaxX) : t);
@@ -532,14 +579,14 @@ void GraphControl10::PlacePoint(GraphCurve4& curve, double t, double value)
 
 void GraphControl10::SetCurvePoint(int curve, double t, double value)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   PlacePoint(*c, t, value);
   Changed(true);
 }
 
-void GraphControl10::PlaceSpread(GraphCurve4& curve, const WDL_TypedBuf<double>& values)
+void GraphControl10::PlaceSpread(GraphCurve4& curve, const WDL_TypedBuf<double>& values) const
 {
   const int k = values.GetSize();
   for (int i = 0; i < k; ++i) PlacePoint(curve, PointPosition(i, k), values.Get()[i]);
@@ -548,17 +595,41 @@ void GraphControl10::PlaceSpread(GraphCurve4& curve, const WDL_TypedBuf<double>&
 void GraphControl10::PlaceSpectrum(int curve, const WDL_TypedBuf<double>& magnitudes, int bufferSize,
                                    double sampleRate, double keepFraction, const double* floor)
 {
-  GraphCurve4* c = At(curve);
+  GraphCurve4* c = CurveOrNull(curve);
   // An empty spectrum leaves the decimation's scratch as the last feed wrote it: nothing
   // of it is placed.
   if (!c || magnitudes.GetSize() == 0 || bufferSize <= 0 || !(std::isfinite(sampleRate) && sampleRate > 0.0))
     return;
-  // Held for the whole feed, scratch included: it is the graph's, and the audio thread
-  // holds the mutex already.
+  // The audio thread holds the mutex already; it guards the kept feeds and the scratch.
   WDL_MutexLock lock(PlugMutex());
-  const int n = DspUtils::ScaleSizeForRate(bufferSize, sampleRate);
+  KeptSpectrum& k = mKeptSpectra[size_t(curve)];
+  // A feed may replace the kept one only where placing both would leave nothing of the
+  // older: the points a feed writes are the indices trunc((n - 1) i / (m - 1)), i < m, and
+  // the decimated count m depends on the value count and the keep fraction alone, so a
+  // newer feed of the same shape writes every point the older wrote, last, at the same x
+  // (state that x reads is never changed while a feed is kept). Any other feed places
+  // the kept one first.
+  const bool sameShape = k.values.GetSize() == magnitudes.GetSize() && k.bufferSize == bufferSize &&
+                         k.sampleRate == sampleRate && k.keepFraction == keepFraction &&
+                         k.hasFloor == (floor != nullptr) && (!floor || k.floor == *floor);
+  if (k.kept && !sameShape) PlaceKept(curve);
+  k.values.Set(magnitudes.Get(), magnitudes.GetSize());
+  k.bufferSize = bufferSize;
+  k.sampleRate = sampleRate;
+  k.keepFraction = keepFraction;
+  k.hasFloor = floor != nullptr;
+  k.floor = floor ? *floor : 0.0;
+  k.kept = true;
+  Changed(true);
+}
+
+void GraphControl10::PlaceSpectrumNow(GraphCurve4& c, const KeptSpectrum& feed) const
+{
+  const WDL_TypedBuf<double>& magnitudes = feed.values;
+  const double* floor = feed.hasFloor ? &feed.floor : nullptr;
+  const int n = DspUtils::ScaleSizeForRate(feed.bufferSize, feed.sampleRate);
   double lowest = 0.0, highest = 0.0;
-  DspUtils::BinSpacing(&lowest, &highest, n, sampleRate);
+  DspUtils::BinSpacing(&lowest, &highest, n, feed.sampleRate);
   // An entry the warp cannot interpolate shows the floor, not the last curve's value.
   DspUtils::ResizeAndFill(mWarped, magnitudes.GetSize(), floor ? *floor : 0.0);
   if (mWarpPositions.GetSize() != magnitudes.GetSize() || !(mWarpLowest == lowest) || !(mWarpHighest == highest))
@@ -568,10 +639,10 @@ void GraphControl10::PlaceSpectrum(int curve, const WDL_TypedBuf<double>& magnit
     mWarpHighest = highest;
   }
   DspUtils::WarpAtPositions(mWarped, magnitudes, mWarpPositions);
-  if (floor) DspUtils::DecimateMaxima(mDecimated, mWarped, keepFraction, *floor);
-  else DspUtils::DecimatePeaks(mDecimated, mWarped, keepFraction);
-  PlaceSpread(*c, mDecimated);
-  Changed(true);
+  EmptyForDecimation(mDecimated);
+  if (floor) DspUtils::DecimateMaxima(mDecimated, mWarped, feed.keepFraction, *floor);
+  else DspUtils::DecimatePeaks(mDecimated, mWarped, feed.keepFraction);
+  PlaceSpread(c, mDecimated);
 }
 
 void GraphControl10::SetCurveSpectrumPeaks(int curve, const WDL_TypedBuf<double>& magnitudesDb, int bufferSize,
@@ -588,9 +659,9 @@ void GraphControl10::SetCurveSpectrum(int curve, const WDL_TypedBuf<double>& mag
 
 void GraphControl10::SetCurveSingleValue(int curve, double value)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   c->SpreadX(mMinX, mMaxX);
   c->FillY(value);
   Changed(true);
@@ -598,30 +669,30 @@ void GraphControl10::SetCurveSingleValue(int curve, double value)
 
 void GraphControl10::SetCurveYValues(int curve, const WDL_TypedBuf<double>& values)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   c->SetYValuesLinearX(values, mMinX, mMaxX);
   Changed(true);
 }
 
 void GraphControl10::SetCurveValues(int curve, const WDL_TypedBuf<double>& values)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
   const int m = values.GetSize();
   if (m < c->mNumValues) return;
-  WDL_MutexLock lock(PlugMutex());
   for (int i = 0; i < c->mNumValues; ++i) PlacePoint(*c, PointPosition(i, m), values.Get()[i]);
   Changed(true);
 }
 
 void GraphControl10::SetCurveValuesCleared(int curve, const WDL_TypedBuf<double>& values)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
   const int m = values.GetSize();
-  WDL_MutexLock lock(PlugMutex());
   c->Clear();
   const int n = std::min(c->mNumValues, m);
   for (int i = 0; i < n; ++i) PlacePoint(*c, PointPosition(i, m), values.Get()[i]);
@@ -630,10 +701,10 @@ void GraphControl10::SetCurveValuesCleared(int curve, const WDL_TypedBuf<double>
 
 void GraphControl10::SetCurveValuesSparse(int curve, const WDL_TypedBuf<double>& values)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   const int m = values.GetSize();
   if (!c || m == 0) return;
-  WDL_MutexLock lock(PlugMutex());
   const double width = mRect.W();
   double last = -1.0;
   for (int i = 0; i < m; ++i)
@@ -650,10 +721,10 @@ void GraphControl10::SetCurveValuesSparse(int curve, const WDL_TypedBuf<double>&
 
 void GraphControl10::SetCurveValuesPeaks(int curve, const WDL_TypedBuf<double>& values, bool centred)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
   const int m = values.GetSize();
-  WDL_MutexLock lock(PlugMutex());
   const double width = mRect.W();
   const double neutral = centred ? (c->mMinY + c->mMaxY) / 2.0 : -1.0;
   double kept = neutral;
@@ -674,15 +745,16 @@ void GraphControl10::SetCurveValuesPeaks(int curve, const WDL_TypedBuf<double>& 
 
 void GraphControl10::PlaceDecimated(int curve, const WDL_TypedBuf<double>& in, bool waveform, bool byHalving)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   c->Clear();
   const int m = in.GetSize();
   if (m > 0)
   {
     // As doubles: an int quotient would be 0 for every input longer than the curve.
     const double factor = double(c->mNumValues) / double(m);
+    EmptyForDecimation(mDecimated);
     if (!waveform) DspUtils::DecimatePeaks(mDecimated, in, factor);
     else if (byHalving) DspUtils::DecimateWaveformByHalving(mDecimated, in, factor);
     else DspUtils::DecimateWaveform(mDecimated, in, factor);
@@ -708,9 +780,9 @@ void GraphControl10::SetCurveFirstPoint(int curve, double value)
 
 void GraphControl10::PushCurveValue(int curve, double value)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   const double y = CurveYToPixels(*c, value, mRect.H());
   c->PushValue(1.0, y);
   c->SpreadXPixels(mRect.W());
@@ -732,9 +804,9 @@ void GraphControl10::PlaceXY(GraphCurve4& c, const WDL_TypedBuf<double>& xs, con
 
 void GraphControl10::SetCurveXY(int curve, const WDL_TypedBuf<double>& xs, const WDL_TypedBuf<double>& ys)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   PlaceXY(*c, xs, ys, mRect.W(), mRect.H(), 0.0);
   Changed(true);
 }
@@ -742,9 +814,9 @@ void GraphControl10::SetCurveXY(int curve, const WDL_TypedBuf<double>& xs, const
 void GraphControl10::SetCurveXYSquare(int curve, const WDL_TypedBuf<double>& xs, const WDL_TypedBuf<double>& ys,
                                       bool square, bool byWidth, bool centre)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   const double w = mRect.W(), h = mRect.H();
   if (!square) PlaceXY(*c, xs, ys, w, h, 0.0);
   else
@@ -759,9 +831,9 @@ void GraphControl10::SetCurveXYSquare(int curve, const WDL_TypedBuf<double>& xs,
 void GraphControl10::SetCurveXYWeighted(int curve, const WDL_TypedBuf<double>& xs, const WDL_TypedBuf<double>& ys,
                                         const WDL_TypedBuf<double>& weights)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   PlaceXY(*c, xs, ys, mRect.W(), mRect.H(), 0.0);
   c->mColourWeights.Set(weights.Get(), weights.GetSize());
   Changed(true);
@@ -769,9 +841,9 @@ void GraphControl10::SetCurveXYWeighted(int curve, const WDL_TypedBuf<double>& x
 
 void GraphControl10::SetCurveColorWeights(int curve, const WDL_TypedBuf<double>& weights)
 {
+  WDL_MutexLock lock(PlugMutex());
   GraphCurve4* c = At(curve);
   if (!c) return;
-  WDL_MutexLock lock(PlugMutex());
   c->mColourWeights.Set(weights.Get(), weights.GetSize());
   Changed(false);
 }
@@ -799,6 +871,7 @@ void GraphControl10::AutoAdjust()
 void GraphControl10::ReadFrame()
 {
   WDL_MutexLock lock(PlugMutex());
+  PlaceAllKept();
   GraphFrame& f = mFrame;
   f.width = mRect.W();
   f.height = mRect.H();

@@ -8,12 +8,18 @@
 // down) and reach the custom controls local to the graph's top-left corner.
 //
 // Threads and locks:
-// - Set-up, style and axis operations take no lock; the plug-in calls them from its
-//   constructor and from its reset and parameter handling, which hold the plug-in mutex.
+// - Set-up, style and axis operations leave exclusion to their caller; the plug-in calls
+//   them from its constructor and from its reset and parameter handling, which hold the
+//   plug-in mutex.
 // - Value operations may run on the audio thread inside a block; each takes the plug-in's
 //   (recursive) mutex while it changes a curve and allocates nothing once the graph's
 //   scratch buffers have their working size (reserved by the constructor for the
 //   plug-in's feed).
+// - The spectrum feeds only keep their values (the plug-in feeds every hop, editor open or
+//   not); a kept feed is placed under the plug-in mutex when its curve is next read or
+//   changed, a frame is read, or state that placing reads changes (size, scales, bounds,
+//   factors, point count). A curve therefore always reads as if every feed had been placed
+//   when it was made. Set-up and style operations take the mutex for that alone.
 // - RenderGL runs on the editor's thread with the view's context current and the surface
 //   mutex held. It takes the plug-in mutex only while it copies what a frame shows (points,
 //   styles, axes) into its own frame record, never across OpenGL calls: the vector context,
@@ -86,7 +92,7 @@ public:
   bool CheckDirty() override { return false; }
   void Tick() override; // every custom control's Tick
 
-  // ---- set-up (no lock) ----------------------------------------------------------------
+  // ---- set-up --------------------------------------------------------------------------
   void SetClearColor(int r, int g, int b, int a);
   void SetBounds(double x0, double y0, double x1, double y1);
   void SetXScale(bool logarithmic, double min, double max);
@@ -147,7 +153,7 @@ public:
                              const int labelColour[4], double min, double max, const int* shadowColour,
                              const int* secondLineColour);
 
-  // ---- curve styles (no lock; an index outside the curves is ignored) ------------------
+  // ---- curve styles (an index outside the curves is ignored) ---------------------------
   void SetCurveDescription(int curve, const char* text, const int colour[4]);
   void SetCurveColor(int curve, int r, int g, int b);
   void SetCurveAlpha(int curve, double alpha);
@@ -239,6 +245,8 @@ public:
 
   // ---- state for the builder and tests -------------------------------------------------
   int NumCurves() const { return int(mCurves.size()); }
+  // The curve (null outside the curves) with its kept feed placed; the caller serialises
+  // what it does with it as the graph's own operations do.
   GraphCurve4* Curve(int curve) const;
   bool RedrawPending() const { return mRedrawPending.load(); }
   bool Enabled() const { return mEnabled; }
@@ -273,26 +281,59 @@ private:
   void ReleaseViews();
   void DeleteViews();
 
+  // A spectrum feed not yet placed: its values and parameters.
+  struct KeptSpectrum
+  {
+    bool kept = false;
+    WDL_TypedBuf<double> values;
+    int bufferSize = 0;
+    double sampleRate = 0.0;
+    double keepFraction = 0.0;
+    bool hasFloor = false;
+    double floor = 0.0;
+  };
+
   WDL_Mutex* PlugMutex() const;
-  // The curve, or null for an index outside the curves.
-  GraphCurve4* At(int curve) const { return Curve(curve); }
+  // The curve, or null for an index outside the curves, without placing its kept feed.
+  GraphCurve4* CurveOrNull(int curve) const;
+  // The curve with its kept feed placed (plug-in mutex; the caller holds it across its
+  // change, so no feed can slip in between).
+  GraphCurve4* At(int curve) const;
+  // Kept feeds placed: the curve's, or every curve's before a change of what placing reads.
+  // Placing from a const read is lazy evaluation: what the curve shows does not change,
+  // hence the mutable scratch and kept feeds.
+  void PlaceKept(int curve) const;
+  void PlaceAllKept() const;
+  // A change of state that placing reads: kept feeds placed first, in the same hold of the
+  // mutex, so none is placed later with the new state.
+  template <class Change>
+  void ChangePlacing(Change change)
+  {
+    WDL_MutexLock lock(PlugMutex());
+    PlaceAllKept();
+    change();
+  }
   void Changed(bool dirty);
-  // A style change of one curve (no lock); nothing at all for an index outside the curves.
+  // A style change of one curve; nothing at all for an index outside the curves.
   template <class Change>
   void StyleCurve(int curve, bool dirty, Change change)
   {
+    WDL_MutexLock lock(PlugMutex());
     if (GraphCurve4* c = At(curve))
     {
       change(*c);
       Changed(dirty);
     }
   }
-  void PlacePoint(GraphCurve4& curve, double t, double value);
+  void PlacePoint(GraphCurve4& curve, double t, double value) const;
   // values[i] at t = i / (k - 1) of k.
-  void PlaceSpread(GraphCurve4& curve, const WDL_TypedBuf<double>& values);
+  void PlaceSpread(GraphCurve4& curve, const WDL_TypedBuf<double>& values) const;
   // The spectrum feeds: maxima from floor, or (without one) the values of largest magnitude.
+  // Kept for later placing.
   void PlaceSpectrum(int curve, const WDL_TypedBuf<double>& magnitudes, int bufferSize, double sampleRate,
                      double keepFraction, const double* floor);
+  // Warps, decimates and places one kept feed.
+  void PlaceSpectrumNow(GraphCurve4& c, const KeptSpectrum& feed) const;
   void PlaceDecimated(int curve, const WDL_TypedBuf<double>& in, bool waveform, bool byHalving);
   void PlaceXY(GraphCurve4& c, const WDL_TypedBuf<double>& xs, const WDL_TypedBuf<double>& ys, double xSide,
                double ySide, double xShift);
@@ -363,13 +404,15 @@ private:
   // Bumped by every axis change, so a frame copies the axes' texts only when they changed.
   unsigned mAxesVersion = 1;
   // Scratch of the value operations, reserved for the plug-in's feed.
-  WDL_TypedBuf<double> mWarped;
-  WDL_TypedBuf<double> mDecimated;
+  mutable WDL_TypedBuf<double> mWarped;
+  mutable WDL_TypedBuf<double> mDecimated;
   // The log axis positions of the last feed's warp, made again only when its count or
   // its ends change (every curve of every hop shares them).
-  WDL_TypedBuf<double> mWarpPositions;
-  double mWarpLowest = 0.0;
-  double mWarpHighest = 0.0;
+  mutable WDL_TypedBuf<double> mWarpPositions;
+  mutable double mWarpLowest = 0.0;
+  mutable double mWarpHighest = 0.0;
+  // One per curve, reserved like the scratch; touched only under the plug-in mutex.
+  mutable std::vector<KeptSpectrum> mKeptSpectra;
   // What the current frame draws; filled by ReadFrame.
   GraphFrame mFrame;
 };
