@@ -692,6 +692,69 @@ inline void RealTwiddle(unsigned n, const ComplexBin* table, unsigned k, double&
   }
 }
 
+#if VORANDEL_FFT_AVX
+// FftRealSplit's step for k, k + 1 and their partners h - k, h - k - 1, for k = lo, lo + 2,
+// .. while k + 1 < end, with the twiddles of k, k + 1 from table entries k - 1, k, or, when
+// mirrored, from entries q - k - 1, q - k - 2 with cosine and sine exchanged. The scalar
+// step's operations in its order (a - b as a + (-b)): the same numbers. Returns the first
+// k left.
+template <bool Inverse>
+VORANDEL_AVX unsigned RealSplitPairsAvx(ComplexBin* z, const int* row, unsigned h, unsigned lo, unsigned end,
+                                        const ComplexBin* table, bool mirrored)
+{
+  const unsigned q = h / 2;
+  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  unsigned k = lo;
+  for (; k + 1 < end; k += 2)
+  {
+    double* p0 = &z[row[k]].re;
+    double* p1 = &z[row[k + 1]].re;
+    double* m0 = &z[row[h - k]].re;
+    double* m1 = &z[row[h - k - 1]].re;
+    const __m256d p = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0)), _mm_loadu_pd(p1), 1);
+    const __m256d mc = _mm256_xor_pd(_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(m0)), _mm_loadu_pd(m1), 1),
+                                     negIm); // conj(m)
+    __m256d wr, wi;
+    if (!mirrored)
+    {
+      const __m256d w = _mm256_loadu_pd(&table[k - 1].re);
+      wr = _mm256_movedup_pd(w);
+      wi = _mm256_permute_pd(w, 0xF);
+    }
+    else
+    {
+      const __m256d t = _mm256_loadu_pd(&table[q - k - 2].re);
+      const __m256d w = _mm256_permute2f128_pd(t, t, 0x1); // entries q - k - 1, q - k - 2
+      wr = _mm256_permute_pd(w, 0xF);
+      wi = _mm256_movedup_pd(w);
+    }
+    const __m256d sum = _mm256_add_pd(p, mc);  // S = p + conj(m)
+    const __m256d diff = _mm256_sub_pd(p, mc); // D = p - conj(m)
+    const __m256d a = _mm256_mul_pd(diff, wr), b = _mm256_mul_pd(_mm256_permute_pd(diff, 0x5), wi);
+    __m256d outP, outM;
+    if (!Inverse)
+    {
+      // g = conj(w) D = (dr wr + di wi, di wr - dr wi); p = (sr + gi, si - gr), m = (sr - gi, -si - gr)
+      const __m256d gs = _mm256_permute_pd(_mm256_addsub_pd(a, _mm256_xor_pd(b, _mm256_set1_pd(-0.0))), 0x5);
+      outP = _mm256_add_pd(sum, _mm256_xor_pd(gs, negIm));
+      outM = _mm256_sub_pd(_mm256_xor_pd(sum, negIm), gs);
+    }
+    else
+    {
+      // g = w D = (dr wr - di wi, dr wi + di wr); p = (sr - gi, si + gr), m = (sr + gi, -si + gr)
+      const __m256d gs = _mm256_permute_pd(_mm256_addsub_pd(a, b), 0x5);
+      outP = _mm256_addsub_pd(sum, gs);
+      outM = _mm256_add_pd(_mm256_xor_pd(sum, negIm), gs);
+    }
+    _mm_storeu_pd(p0, _mm256_castpd256_pd128(outP));
+    _mm_storeu_pd(p1, _mm256_extractf128_pd(outP, 1));
+    _mm_storeu_pd(m0, _mm256_castpd256_pd128(outM));
+    _mm_storeu_pd(m1, _mm256_extractf128_pd(outM, 1));
+  }
+  return k;
+}
+#endif
+
 // Forward: Z (size h = n/2, slot order) -> twice the real DFT, bins 0 and n/2 packed in
 // element 0. Inverse: the reverse, so that the inverse of the forward of x is 2n x.
 void FftRealSplit(ComplexBin* z, unsigned n, bool inverse)
@@ -716,8 +779,8 @@ void FftRealSplit(ComplexBin* z, unsigned n, bool inverse)
     while ((1u << bits) < n) bits++;
     table = FftTwiddleTables[bits - 4];
   }
-  for (unsigned k = 1; k <= h / 2; k++)
-  {
+  unsigned k = 1;
+  auto step = [&](unsigned k) {
     double wr, wi;
     RealTwiddle(n, table, k, wr, wi);
     ComplexBin* p = z + row[k];
@@ -749,7 +812,19 @@ void FftRealSplit(ComplexBin* z, unsigned n, bool inverse)
         m->im = -si + gr;
       }
     }
+  };
+#if VORANDEL_FFT_AVX
+  if (gUseAvx && n >= 32)
+  {
+    // Pairs through the table read forwards (all of a quadrant table, the first octant of
+    // an octant table), then backwards (the second octant); the bins left one by one.
+    const unsigned direct = n <= 512 ? h / 2 : n / 8;
+    const auto pairs = inverse ? RealSplitPairsAvx<true> : RealSplitPairsAvx<false>;
+    for (k = pairs(z, row, h, 1, direct, table, false); k <= direct; k++) step(k);
+    if (n > 512) k = pairs(z, row, h, k, h / 2, table, true);
   }
+#endif
+  for (; k <= h / 2; k++) step(k);
 }
 } // namespace
 

@@ -307,24 +307,28 @@ TEST_P(FftPathTest, RealTransformEverySize)
   }
 }
 
-// Both paths give the same numbers.
+// Both paths give the same numbers, complex and real (the real split of the sizes with
+// a quadrant table and of those with an octant one).
 TEST_F(FftTest, VectorAndPortablePathsAgree)
 {
-  for (unsigned n : {32u, 512u, 2048u, 32768u})
+  for (unsigned n : {32u, 64u, 512u, 1024u, 2048u, 32768u})
   {
-    for (int inverse : {0, 1})
+    for (int form : {0, 1, 2, 3})
     {
+      const int inverse = form & 1;
+      const bool real = form >= 2;
+      void (*transform)(ComplexBin*, unsigned, int) = real ? RealSplitRadixFft : SplitRadixFft;
       std::vector<ComplexBin> a = RandomBins(n, n + 5);
       std::vector<ComplexBin> b = a;
       const bool was = FftSelectVectorPath(true);
-      SplitRadixFft(a.data(), n, inverse);
+      transform(a.data(), n, inverse);
       FftSelectVectorPath(false);
-      SplitRadixFft(b.data(), n, inverse);
+      transform(b.data(), n, inverse);
       FftSelectVectorPath(was);
       double worst = 0;
       for (unsigned i = 0; i < n; i++)
         worst = std::max({worst, std::fabs(a[i].re - b[i].re), std::fabs(a[i].im - b[i].im)});
-      EXPECT_EQ(worst, 0.0) << n << " " << inverse;
+      EXPECT_EQ(worst, 0.0) << n << " form " << form;
     }
   }
 }
