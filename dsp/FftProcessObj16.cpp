@@ -257,35 +257,44 @@ void FftProcessObj16::RunHops()
   const int count = int(channels.size());
   const int M = MainChannelCount();
 
-  // Nobody sees the frames between the cut and the window: both in one pass.
-  bool fuseCut = !AnyProcessUses(MultichannelProcess::kHookFrames);
-  for (ProcessObjChannel* c : channels) fuseCut = fuseCut && !c->GetProcessObj();
+  // Steps nobody looks at in between run in one pass: the cut with the analysis window,
+  // the synthesis window with the overlap-add.
+  bool noChannelHooks = true;
+  for (ProcessObjChannel* c : channels) noChannelHooks = noChannelHooks && !c->GetProcessObj();
+  const bool fuseCut = noChannelHooks && !AnyProcessUses(MultichannelProcess::kHookFrames);
+  const bool fuseShape = noChannelHooks && !AnyProcessUses(MultichannelProcess::kHookWindowedOutputs);
 
+  // Last to first: the side-chain channels (highest indices) finish every step before
+  // the main channels linked to them run it.
+  typedef void (ProcessObjChannel::*Step)();
+  auto step = [this, count](Step run) {
+    for (int i = count - 1; i >= 0; --i) (channels[size_t(i)]->*run)();
+  };
+  // Two steps and the broadcast between them, or the one step that does both.
+  auto pair = [this, &step](bool together, Step both, Step before, void (FftProcessObj16::*broadcast)(), Step after) {
+    if (together)
+    {
+      step(both);
+      return;
+    }
+    step(before);
+    (this->*broadcast)();
+    step(after);
+  };
   while (first->HasFullFrame())
   {
-    // Last to first: the side-chain channels (highest indices) finish every step before
-    // the main channels linked to them run it.
-    if (fuseCut)
-    {
-      for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->CutWindowedFrame();
-    }
-    else
-    {
-      for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->CutFrame();
-      BroadcastFrames();
-      for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->WindowFrame();
-    }
+    pair(fuseCut, &ProcessObjChannel::CutWindowedFrame, &ProcessObjChannel::CutFrame, &FftProcessObj16::BroadcastFrames,
+         &ProcessObjChannel::WindowFrame);
     BroadcastWindowedFrames();
-    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->AnalyseFrame();
+    step(&ProcessObjChannel::AnalyseFrame);
     BroadcastSpectra();
-    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->ProcessSpectrum();
+    step(&ProcessObjChannel::ProcessSpectrum);
     BroadcastProcessedSpectra();
-    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->SynthesiseFrame();
+    step(&ProcessObjChannel::SynthesiseFrame);
     BroadcastInverseFrames();
-    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->ShapeOutputFrame();
-    BroadcastWindowedOutputs();
-    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->OverlapAddFrame();
-    for (int i = count - 1; i >= 0; --i) channels[size_t(i)]->FinishHop();
+    pair(fuseShape, &ProcessObjChannel::ShapeAndOverlapAddFrame, &ProcessObjChannel::ShapeOutputFrame,
+         &FftProcessObj16::BroadcastWindowedOutputs, &ProcessObjChannel::OverlapAddFrame);
+    step(&ProcessObjChannel::FinishHop);
 
     // Nothing ever reads the side-chain channels' output: drop it rather than let the
     // queue grow for as long as the plug-in runs.

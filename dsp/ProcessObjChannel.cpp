@@ -66,6 +66,20 @@ void AddInPlace(double* __restrict acc, const double* __restrict x, int n)
   for (; i < n; ++i) acc[i] += x[i];
 }
 
+// x[i] *= w[i], then acc[i] += x[i]: the synthesis window and the overlap-add, a stretch
+// at a time so that the stretch is still in the cache when it is added (the same
+// products and sums).
+void MultiplyAndAdd(double* acc, double* x, const double* w, int n)
+{
+  constexpr int kStretch = 256;
+  for (int i = 0; i < n; i += kStretch)
+  {
+    const int m = n - i < kStretch ? n - i : kStretch;
+    MultiplyInPlace(x + i, w + i, m);
+    AddInPlace(acc + i, x + i, m);
+  }
+}
+
 // The first n samples of buffer times the window, or as many as both hold.
 void MultiplyByWindow(WDL_TypedBuf<double>& buffer, const WDL_TypedBuf<double>& window, int n)
 {
@@ -264,15 +278,18 @@ void ProcessObjChannel::SynthesiseFrame()
   if (processObj) processObj->OnInverseFrame(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
 }
 
+void ProcessObjChannel::RestoreLevel()
+{
+  if (!levelRestore) return;
+  double m = DspUtils::MeanAbs(outputFrame);
+  double ratio = m > 0.0 ? levelBefore / m : 1.0;
+  if (overlapping >= 2) DspUtils::ScaleBy(outputFrame, ratio);
+}
+
 void ProcessObjChannel::ShapeOutputFrame()
 {
   if (starved || skipResynthesis) return;
-  if (levelRestore)
-  {
-    double m = DspUtils::MeanAbs(outputFrame);
-    double ratio = m > 0.0 ? levelBefore / m : 1.0;
-    if (overlapping >= 2) DspUtils::ScaleBy(outputFrame, ratio);
-  }
+  RestoreLevel();
   if (processObj) processObj->OnFrameToWindow(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
   RebuildWindowsIfDirty();
   // Only the first N samples; the padding beyond them (O > 1) stays as it is.
@@ -283,11 +300,27 @@ void ProcessObjChannel::OverlapAddFrame()
 {
   if (starved || skipResynthesis) return;
   if (processObj) processObj->OnWindowedOutput(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
-  const int n = bufferSize;
-  if (outputFrame.GetSize() >= n && n >= 1 && overlapAdd.GetSize() >= n)
+  if (CanAccumulate()) AddInPlace(overlapAdd.Get(), outputFrame.Get(), bufferSize);
+}
+
+void ProcessObjChannel::ShapeAndOverlapAddFrame()
+{
+  if (starved || skipResynthesis) return;
+  RestoreLevel();
+  RebuildWindowsIfDirty();
+  if (!CanAccumulate() || synthesisWindow.GetSize() < bufferSize)
   {
-    AddInPlace(overlapAdd.Get(), outputFrame.Get(), n);
+    ApplySynthesisWindow(outputFrame);
+    if (CanAccumulate()) AddInPlace(overlapAdd.Get(), outputFrame.Get(), bufferSize);
+    return;
   }
+  MultiplyAndAdd(overlapAdd.Get(), outputFrame.Get(), synthesisWindow.Get(), bufferSize);
+}
+
+bool ProcessObjChannel::CanAccumulate() const
+{
+  const int n = bufferSize;
+  return outputFrame.GetSize() >= n && n >= 1 && overlapAdd.GetSize() >= n;
 }
 
 void ProcessObjChannel::FinishHop()

@@ -37,6 +37,10 @@ public:
   void SynthesiseFrame();
   void ShapeOutputFrame();
   void OverlapAddFrame();
+  // ShapeOutputFrame and OverlapAddFrame in one pass, for a channel nobody looks at
+  // between the two (no ProcessObj here or on a channel linked to it, no process
+  // listening to OnWindowedOutputs); the output frame ends up windowed all the same.
+  void ShapeAndOverlapAddFrame();
   void FinishHop();
   void DropConsumedInput();
   void EmitHopOutput();
@@ -121,6 +125,10 @@ public:
 private:
   // Rebuilds the windows when a shape changed since they were built.
   void RebuildWindowsIfDirty();
+  // Rescales the output frame to the input frame's level, when level restore is on.
+  void RestoreLevel();
+  // Whether the output frame and the accumulator hold the N samples overlap-add takes.
+  bool CanAccumulate() const;
   // Drops the samples already read from the front of the ready queue.
   void CompactReadyOutput() const;
   // The queue's samples not yet read, and taking n of them (n <= ReadyCount()).

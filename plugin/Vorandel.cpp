@@ -133,8 +133,7 @@ Vorandel::Vorandel(audioMasterCallback hostCallback)
   mMainPadded.resize(2);
   mSideChainPadded.resize(2);
   mEngineOut.resize(2);
-  for (ChannelBuffers* list : {&mMainIn, &mSideChainIn, &mMainSpare, &mSideChainSpare})
-    list->reserve(2);
+  for (ChannelBuffers* list : {&mMainIn, &mSideChainIn, &mMainSpare, &mSideChainSpare}) list->reserve(2);
 
   // Each parameter is defined just before the control bound to it.
   mGainDb = 0.0;

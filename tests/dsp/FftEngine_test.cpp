@@ -677,6 +677,61 @@ TEST(FftEngine, ReadOnlyProcessesSeeTheSideChainListsACopierSees)
   }
 }
 
+// Listens to every hook and changes nothing: the engine then runs every step on its own.
+struct PassiveProcess : public MultichannelProcess
+{
+  void Restart() override {}
+  void Setup(int, int, int, double) override {}
+  void OnWindowedFrames(ChannelBufferRefs*, ChannelBuffers*) override {}
+  void OnSpectra(SpectrumRefs*, SpectrumCopies*) override {}
+};
+
+// Without hooks the engine cuts and windows in one pass, and windows and overlap-adds in
+// one pass; over the settings that shape those steps, output and buffers stay the same
+// bit for bit as with every step on its own.
+TEST(FftEngine, StepsRunTogetherGiveWhatTheSeparateStepsGive)
+{
+  FftProcessObj16::PrepareFft();
+  const struct
+  {
+    const char* name;
+    int analysis, synthesis, overlap, oversampling;
+    bool levelRestore, bypassInverse;
+  } cases[] = {
+    {"Hann power, overlap 4", 2, 2, 4, 1, false, false},
+    {"Hann analysis, flat synthesis, level restore", 1, 0, 4, 1, true, false},
+    {"flat analysis, Hann synthesis, overlap 2", 0, 1, 2, 1, false, false},
+    {"zero padding x 2", 1, 1, 4, 2, false, false},
+    {"no inverse transform", 1, 1, 4, 1, false, true},
+  };
+  const int total = 7000;
+  const Signal main = NoiseSignal(total, 141), sc = NoiseSignal(total, 151);
+  for (const auto& c : cases)
+  {
+    std::unique_ptr<FftProcessObj16> engines[2];
+    PassiveProcess passive;
+    for (int r = 0; r < 2; ++r)
+    {
+      engines[r].reset(new FftProcessObj16({}, 2, 2, 512, c.overlap, kRate, c.oversampling));
+      engines[r]->SelectAnalysisWindow(-1, c.analysis);
+      engines[r]->SelectSynthesisWindow(-1, c.synthesis);
+      engines[r]->EnableLevelRestore(-1, c.levelRestore);
+      engines[r]->BypassInverseFft(-1, c.bypassInverse);
+      engines[r]->SelectRealTransforms(-1, true);
+      if (r) engines[r]->AttachMultichannelProcess(&passive);
+      engines[r]->Setup(512, c.overlap, c.oversampling, kRate);
+    }
+    EXPECT_EQ(RunBlocks(*engines[1], main, sc, 333), RunBlocks(*engines[0], main, sc, 333)) << c.name;
+    for (int ch = 0; ch < 4; ++ch)
+    {
+      const WDL_TypedBuf<double>& a = *engines[0]->ChannelOutputFrame(ch);
+      const WDL_TypedBuf<double>& b = *engines[1]->ChannelOutputFrame(ch);
+      ASSERT_EQ(a.GetSize(), b.GetSize()) << c.name;
+      EXPECT_EQ(0, std::memcmp(a.Get(), b.Get(), size_t(a.GetSize()) * sizeof(double))) << c.name << " channel " << ch;
+    }
+  }
+}
+
 // ---- memory over a long run --------------------------------------------------------------
 
 // What grows when the engine allocates: the allocations this thread made while counted.
