@@ -78,17 +78,16 @@ namespace
 // ln |x| in dB for groups of four normal, finite values above eps, by the classic
 // reduction: |x| = 2^k m with m in [sqrt(2)/2, sqrt(2)), f = m - 1, s = f / (2 + f), and
 // ln(1 + f) = f - f^2/2 + s (f^2/2 + R(s^2)) with the minimax polynomial R; k ln 2 is added
-// in two parts so that it loses nothing. A group with any other value is left to the exact
-// form. Returns how many values were done.
-__attribute__((target("avx2"))) int DecibelsAvx2(double* out, const double* in, int n, double eps, double floorDb)
+// in two parts so that it loses nothing. G groups go through every step side by side: one
+// group's chain of dependent steps is long, and the processor overlaps the independent
+// chains only when they come close together. Every lane's value is the same for any G.
+template <int G>
+__attribute__((target("avx2"), always_inline)) inline void LogDbGroups(__m256d* x)
 {
-  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
   const __m256i mantissaMask = _mm256_set1_epi64x(0x000FFFFFFFFFFFFFll);
   const __m256i oneBits = _mm256_set1_epi64x(0x3FF0000000000000ll);
   const __m256i twoTo52Bits = _mm256_set1_epi64x(0x4330000000000000ll);
   const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
-  const __m256d lowest = _mm256_set1_pd(eps > 2.2250738585072014e-308 ? eps : 2.2250738585072014e-308);
-  const __m256d highest = _mm256_set1_pd(1.7976931348623157e308);
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d half = _mm256_set1_pd(0.5);
   const __m256d lg1 = _mm256_set1_pd(6.666666666666735130e-01), lg2 = _mm256_set1_pd(3.999999999940941908e-01);
@@ -96,39 +95,109 @@ __attribute__((target("avx2"))) int DecibelsAvx2(double* out, const double* in, 
   const __m256d lg5 = _mm256_set1_pd(1.818357216161805012e-01), lg6 = _mm256_set1_pd(1.531383769920937332e-01);
   const __m256d lg7 = _mm256_set1_pd(1.479819860511658591e-01);
   const __m256d ln2Hi = _mm256_set1_pd(6.93147180369123816490e-01), ln2Lo = _mm256_set1_pd(1.90821492927058770002e-10);
-  int i = 0;
-  for (; i + 4 <= n; i += 4)
+  __m256d k[G], f[G], s[G], z[G], w[G], t1[G], t2[G], hfsq[G];
+  for (int g = 0; g < G; ++g)
   {
-    const __m256d x = _mm256_and_pd(_mm256_loadu_pd(in + i), absMask);
-    const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(x, lowest, _CMP_GT_OQ), _mm256_cmp_pd(x, highest, _CMP_LE_OQ));
-    if (_mm256_movemask_pd(ok) != 0xF)
-    {
-      for (int j = i; j < i + 4; ++j) out[j] = ValueToDecibels(in[j], eps, floorDb);
-      continue;
-    }
-    const __m256i bits = _mm256_castpd_si256(x);
+    const __m256i bits = _mm256_castpd_si256(x[g]);
     __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, mantissaMask), oneBits)); // [1, 2)
     // The biased exponent as a double: its bits under those of 2^52, minus 2^52.
     const __m256i biased = _mm256_srli_epi64(bits, 52);
-    __m256d k = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(biased, twoTo52Bits)), twoTo52);
-    k = _mm256_sub_pd(k, _mm256_set1_pd(1023.0));
+    k[g] = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(biased, twoTo52Bits)), twoTo52);
+    k[g] = _mm256_sub_pd(k[g], _mm256_set1_pd(1023.0));
     const __m256d above = _mm256_cmp_pd(m, _mm256_set1_pd(1.4142135623730951), _CMP_GT_OQ);
     m = _mm256_blendv_pd(m, _mm256_mul_pd(m, half), above);
-    k = _mm256_add_pd(k, _mm256_and_pd(above, one));
-
-    const __m256d f = _mm256_sub_pd(m, one);
-    const __m256d s = _mm256_div_pd(f, _mm256_add_pd(_mm256_set1_pd(2.0), f));
-    const __m256d z = _mm256_mul_pd(s, s);
-    const __m256d w = _mm256_mul_pd(z, z);
-    const __m256d t1 = _mm256_mul_pd(w, _mm256_add_pd(lg2, _mm256_mul_pd(w, _mm256_add_pd(lg4, _mm256_mul_pd(w, lg6)))));
-    const __m256d t2 = _mm256_mul_pd(
-      z, _mm256_add_pd(lg1, _mm256_mul_pd(w, _mm256_add_pd(lg3, _mm256_mul_pd(w, _mm256_add_pd(lg5, _mm256_mul_pd(w, lg7)))))));
-    const __m256d r = _mm256_add_pd(t2, t1);
-    const __m256d hfsq = _mm256_mul_pd(half, _mm256_mul_pd(f, f));
+    k[g] = _mm256_add_pd(k[g], _mm256_and_pd(above, one));
+    f[g] = _mm256_sub_pd(m, one);
+  }
+  for (int g = 0; g < G; ++g) s[g] = _mm256_div_pd(f[g], _mm256_add_pd(_mm256_set1_pd(2.0), f[g]));
+  for (int g = 0; g < G; ++g) z[g] = _mm256_mul_pd(s[g], s[g]);
+  for (int g = 0; g < G; ++g) w[g] = _mm256_mul_pd(z[g], z[g]);
+  // t1 = w (lg2 + w (lg4 + w lg6)), t2 = z (lg1 + w (lg3 + w (lg5 + w lg7))), step by step.
+  for (int g = 0; g < G; ++g)
+  {
+    t1[g] = _mm256_add_pd(lg4, _mm256_mul_pd(w[g], lg6));
+    t2[g] = _mm256_add_pd(lg5, _mm256_mul_pd(w[g], lg7));
+  }
+  for (int g = 0; g < G; ++g)
+  {
+    t1[g] = _mm256_mul_pd(w[g], _mm256_add_pd(lg2, _mm256_mul_pd(w[g], t1[g])));
+    t2[g] = _mm256_add_pd(lg3, _mm256_mul_pd(w[g], t2[g]));
+  }
+  for (int g = 0; g < G; ++g)
+  {
+    t2[g] = _mm256_mul_pd(z[g], _mm256_add_pd(lg1, _mm256_mul_pd(w[g], t2[g])));
+    hfsq[g] = _mm256_mul_pd(half, _mm256_mul_pd(f[g], f[g]));
+  }
+  for (int g = 0; g < G; ++g)
+  {
+    const __m256d r = _mm256_add_pd(t2[g], t1[g]);
     // k ln2_hi - ((hfsq - (s (hfsq + R) + k ln2_lo)) - f)
-    const __m256d inner = _mm256_add_pd(_mm256_mul_pd(s, _mm256_add_pd(hfsq, r)), _mm256_mul_pd(k, ln2Lo));
-    const __m256d ln = _mm256_sub_pd(_mm256_mul_pd(k, ln2Hi), _mm256_sub_pd(_mm256_sub_pd(hfsq, inner), f));
-    _mm256_storeu_pd(out + i, _mm256_mul_pd(ln, _mm256_set1_pd(kDbPerNeper)));
+    const __m256d inner = _mm256_add_pd(_mm256_mul_pd(s[g], _mm256_add_pd(hfsq[g], r)), _mm256_mul_pd(k[g], ln2Lo));
+    const __m256d ln = _mm256_sub_pd(_mm256_mul_pd(k[g], ln2Hi), _mm256_sub_pd(_mm256_sub_pd(hfsq[g], inner), f[g]));
+    x[g] = _mm256_mul_pd(ln, _mm256_set1_pd(kDbPerNeper));
+  }
+}
+
+// Which values the vector logarithm takes: normal, finite and above eps. Take loads a
+// group's magnitudes and says whether all four are such values.
+struct LogDomain
+{
+  __m256d absMask, lowest, highest;
+
+  __attribute__((target("avx2"))) explicit LogDomain(double eps)
+    : absMask(_mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll))),
+      lowest(_mm256_set1_pd(eps > 2.2250738585072014e-308 ? eps : 2.2250738585072014e-308)),
+      highest(_mm256_set1_pd(1.7976931348623157e308))
+  {
+  }
+
+  __attribute__((target("avx2"), always_inline)) bool Take(__m256d& x, const double* in) const
+  {
+    x = _mm256_and_pd(_mm256_loadu_pd(in), absMask);
+    const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(x, lowest, _CMP_GT_OQ), _mm256_cmp_pd(x, highest, _CMP_LE_OQ));
+    return _mm256_movemask_pd(ok) == 0xF;
+  }
+};
+
+// One group of four at out + i; a group with any other value is left to the exact form.
+__attribute__((target("avx2"), always_inline)) inline void DecibelsOfGroup(double* out, const double* in, int i,
+                                                                           const LogDomain& domain, double eps,
+                                                                           double floorDb)
+{
+  __m256d x[1];
+  if (!domain.Take(x[0], in + i))
+  {
+    for (int j = i; j < i + 4; ++j) out[j] = ValueToDecibels(in[j], eps, floorDb);
+    return;
+  }
+  LogDbGroups<1>(x);
+  _mm256_storeu_pd(out + i, x[0]);
+}
+
+// Returns how many values were done. out may be in: each step reads its values before it
+// writes them.
+__attribute__((target("avx2"))) int DecibelsAvx2(double* out, const double* in, int n, double eps, double floorDb)
+{
+  const LogDomain domain(eps);
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+  {
+    __m256d x[2];
+    const bool both = domain.Take(x[0], in + i) & domain.Take(x[1], in + i + 4);
+    if (!both)
+    {
+      DecibelsOfGroup(out, in, i, domain, eps, floorDb);
+      DecibelsOfGroup(out, in, i + 4, domain, eps, floorDb);
+      continue;
+    }
+    LogDbGroups<2>(x);
+    _mm256_storeu_pd(out + i, x[0]);
+    _mm256_storeu_pd(out + i + 4, x[1]);
+  }
+  if (i + 4 <= n)
+  {
+    DecibelsOfGroup(out, in, i, domain, eps, floorDb);
+    i += 4;
   }
   return i;
 }

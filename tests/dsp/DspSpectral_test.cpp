@@ -181,6 +181,40 @@ TEST(DspSpectralTest, FastDecibelsFollowTheLibraryLogarithm)
   FftSelectVectorPath(avx);
 }
 
+// The vector logarithm takes values four at a time and several groups side by side; a
+// value it leaves to the exact form (zero, NaN, a subnormal) must send only its own group
+// of four there, and every other group must come out as it does alone.
+TEST(DspSpectralTest, FastDecibelsDecideEachGroupOfFourAlone)
+{
+  const bool avx = FftSelectVectorPath(true);
+  for (double odd : {0.0, kNaN, 4e-320})
+    for (int n : {4, 7, 8, 12, 16, 19})
+      for (int at = -1; at < n; ++at)
+      {
+        WDL_TypedBuf<double> in, fast;
+        in.Resize(n);
+        for (int i = 0; i < n; ++i) in.Get()[i] = (i == at) ? odd : 0.3 + 0.7 * i;
+        DspUtils::ToDecibelsFast(fast, in, 1e-15, -120.0);
+        for (int g = 0; g < n; g += 4)
+        {
+          // A group alone, or the values past the last whole group, one by one.
+          const int size = std::min(4, n - g);
+          WDL_TypedBuf<double> part, alone;
+          part.Set(in.Get() + g, size);
+          if (size == 4)
+            DspUtils::ToDecibelsFast(alone, part, 1e-15, -120.0);
+          else
+            DspUtils::ToDecibels(alone, part, 1e-15, -120.0);
+          for (int j = 0; j < size; ++j)
+          {
+            const double a = alone.Get()[j], f = fast.Get()[g + j];
+            EXPECT_TRUE(a == f || (std::isnan(a) && std::isnan(f))) << "n " << n << " odd at " << at << " value " << g + j;
+          }
+        }
+      }
+  FftSelectVectorPath(avx);
+}
+
 TEST(DspSpectralTest, Wrapping)
 {
   struct Case
