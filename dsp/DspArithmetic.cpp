@@ -3,9 +3,16 @@
 #include "dsp/DspConversions.h"
 #include "dsp/DspStatistics.h"
 #include "dsp/DspUtils.h"
+#include "dsp/Fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORANDEL_ARITHMETIC_AVX 1
+#endif
 
 namespace DspUtils
 {
@@ -224,6 +231,65 @@ void ClampSymmetric(WDL_TypedBuf<double>& buffer, double limit)
 void ClampAll(WDL_TypedBuf<double>& buffer, double lo, double hi)
 {
   for (int i = 0; i < buffer.GetSize(); i++) buffer.Get()[i] = std::min(std::max(buffer.Get()[i], lo), hi);
+}
+
+#if VORANDEL_ARITHMETIC_AVX
+namespace
+{
+// Four values per step. The differences and the clamp are taken side by side, but the sum
+// stays one chain in index order: a difference that does not count adds +0, which leaves
+// the sum as it was (a sum that starts at +0 is never -0).
+__attribute__((target("avx"))) int SumDifferencesAboveAvx(const double* a, const double* b, int n, double threshold,
+                                                          double* sum, int* count, double* clampedB, double lo,
+                                                          double hi)
+{
+  static const int kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+  const __m256d t = _mm256_set1_pd(threshold);
+  const __m256d vlo = _mm256_set1_pd(lo), vhi = _mm256_set1_pd(hi);
+  double s = *sum;
+  int c = *count;
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    const __m256d va = _mm256_loadu_pd(a + i), vb = _mm256_loadu_pd(b + i);
+    const __m256d counted = _mm256_and_pd(_mm256_cmp_pd(va, t, _CMP_GE_OQ), _mm256_cmp_pd(vb, t, _CMP_GE_OQ));
+    c += kBits[_mm256_movemask_pd(counted)];
+    const __m256d d = _mm256_and_pd(_mm256_sub_pd(vb, va), counted);
+    // max(lo, x) and min(hi, x) keep x when it is NaN, as std::clamp does.
+    if (clampedB) _mm256_storeu_pd(clampedB + i, _mm256_min_pd(vhi, _mm256_max_pd(vlo, vb)));
+    const __m128d d01 = _mm256_castpd256_pd128(d), d23 = _mm256_extractf128_pd(d, 1);
+    s += _mm_cvtsd_f64(d01);
+    s += _mm_cvtsd_f64(_mm_unpackhi_pd(d01, d01));
+    s += _mm_cvtsd_f64(d23);
+    s += _mm_cvtsd_f64(_mm_unpackhi_pd(d23, d23));
+  }
+  *sum = s;
+  *count = c;
+  return i;
+}
+} // namespace
+#endif
+
+double SumDifferencesAbove(const double* a, const double* b, int n, double threshold, int* count,
+                           double* clampedB, double lo, double hi)
+{
+  double sum = 0.0;
+  int c = 0;
+  int i = 0;
+#if VORANDEL_ARITHMETIC_AVX
+  if (FftUsesAvx()) i = SumDifferencesAboveAvx(a, b, n, threshold, &sum, &c, clampedB, lo, hi);
+#endif
+  for (; i < n; i++)
+  {
+    if (a[i] >= threshold && b[i] >= threshold)
+    {
+      sum += b[i] - a[i];
+      ++c;
+    }
+    if (clampedB) clampedB[i] = std::clamp(b[i], lo, hi);
+  }
+  if (count) *count = c;
+  return sum;
 }
 
 void ZeroBelow(WDL_TypedBuf<double>& buffer, double threshold)

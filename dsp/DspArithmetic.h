@@ -75,6 +75,11 @@ void ClampAbove(WDL_TypedBuf<double>& buffer, double max);
 void ClampBelow(WDL_TypedBuf<double>& buffer, double min);
 void ClampSymmetric(WDL_TypedBuf<double>& buffer, double limit);
 void ClampAll(WDL_TypedBuf<double>& buffer, double lo, double hi);
+// The sum of b[i] - a[i] over the i < n where a[i] and b[i] are both at least threshold,
+// added in index order (the numbers of the plain loop), and in *count how many there were;
+// with clampedB, also clampedB[i] := std::clamp(b[i], lo, hi) for every i < n (lo <= hi).
+double SumDifferencesAbove(const double* a, const double* b, int n, double threshold, int* count,
+                           double* clampedB, double lo, double hi);
 void ZeroBelow(WDL_TypedBuf<double>& buffer, double threshold);
 // Zeroes the values below FindMaxValue * fraction.
 void ZeroBelowFractionOfMax(WDL_TypedBuf<double>& buffer, double fraction);

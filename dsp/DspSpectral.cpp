@@ -295,24 +295,70 @@ void SpectrumToMagnitudes(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexB
 #if VORANDEL_SPECTRAL_AVX
 namespace
 {
-// Four bins per step. The horizontal add forms re * re + im * im in that order and the
-// square root is correctly rounded, so every magnitude equals the portable loop's.
-__attribute__((target("avx"))) int MagnitudesAvx(double* out, const ComplexBin* bins, int n)
+// The magnitudes of four bins. The horizontal add forms re * re + im * im in that order and
+// the square root is correctly rounded, so every magnitude equals the portable loop's.
+__attribute__((target("avx"), always_inline)) inline __m256d Magnitudes4(const ComplexBin* bins)
 {
   const double* p = &bins[0].re;
+  const __m256d a = _mm256_loadu_pd(p);     // re0 im0 re1 im1
+  const __m256d b = _mm256_loadu_pd(p + 4); // re2 im2 re3 im3
+  const __m256d h = _mm256_hadd_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b)); // m0 m2 | m1 m3
+  const __m128d lo = _mm256_castpd256_pd128(h);
+  const __m128d hi = _mm256_extractf128_pd(h, 1);
+  const __m256d ordered = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_unpacklo_pd(lo, hi)),
+                                               _mm_unpackhi_pd(lo, hi), 1);
+  return _mm256_sqrt_pd(ordered);
+}
+
+__attribute__((target("avx"))) int MagnitudesAvx(double* out, const ComplexBin* bins, int n)
+{
+  int i = 0;
+  for (; i + 4 <= n; i += 4) _mm256_storeu_pd(out + i, Magnitudes4(bins + i));
+  return i;
+}
+
+// Four bins per step; *finite cleared when a magnitude is not.
+template <bool kTwo>
+__attribute__((target("avx"))) int MonoMagnitudesAvx(double* mono, const ComplexBin* a, const ComplexBin* b, int n,
+                                                     double factor, bool* finite)
+{
+  const __m256d inf = _mm256_set1_pd(HUGE_VAL);
+  const __m256d f = _mm256_set1_pd(factor);
+  const __m256d half = _mm256_set1_pd(0.5);
+  __m256d ok = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   int i = 0;
   for (; i + 4 <= n; i += 4)
   {
-    const __m256d a = _mm256_loadu_pd(p + 2 * i);     // re0 im0 re1 im1
-    const __m256d b = _mm256_loadu_pd(p + 2 * i + 4); // re2 im2 re3 im3
-    const __m256d h = _mm256_hadd_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b)); // m0 m2 | m1 m3
-    const __m128d lo = _mm256_castpd256_pd128(h);
-    const __m128d hi = _mm256_extractf128_pd(h, 1);
-    const __m256d ordered = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_unpacklo_pd(lo, hi)),
-                                                 _mm_unpackhi_pd(lo, hi), 1);
-    _mm256_storeu_pd(out + i, _mm256_sqrt_pd(ordered));
+    const __m256d ma = Magnitudes4(a + i);
+    ok = _mm256_and_pd(ok, _mm256_cmp_pd(ma, inf, _CMP_LT_OQ));
+    __m256d m = _mm256_mul_pd(ma, f);
+    if (kTwo)
+    {
+      const __m256d mb = Magnitudes4(b + i);
+      ok = _mm256_and_pd(ok, _mm256_cmp_pd(mb, inf, _CMP_LT_OQ));
+      m = _mm256_mul_pd(_mm256_add_pd(m, _mm256_mul_pd(mb, f)), half);
+    }
+    _mm256_storeu_pd(mono + i, m);
   }
+  if (_mm256_movemask_pd(ok) != 0xF) *finite = false;
   return i;
+}
+
+// Four bins per step: the lower bins scaled, their conjugates written in reverse order.
+__attribute__((target("avx"))) int ScaleAndMirrorAvx(ComplexBin* bins, int h, double factor)
+{
+  const __m256d f = _mm256_set1_pd(factor);
+  const __m256d negIm = _mm256_castsi256_pd(_mm256_set_epi64x(int64_t(0x8000000000000000ull), 0,
+                                                              int64_t(0x8000000000000000ull), 0));
+  int k = 1;
+  for (; k + 2 <= h; k += 2)
+  {
+    const __m256d v = _mm256_mul_pd(_mm256_loadu_pd(&bins[k].re), f); // bins k, k + 1
+    _mm256_storeu_pd(&bins[k].re, v);
+    const __m256d swapped = _mm256_permute2f128_pd(v, v, 0x01); // bins k + 1, k
+    _mm256_storeu_pd(&bins[2 * h - k - 1].re, _mm256_xor_pd(swapped, negIm));
+  }
+  return k;
 }
 } // namespace
 #endif
@@ -326,6 +372,30 @@ void SpectrumToMagnitudes(double* out, const ComplexBin* bins, int n)
   for (; i < n; i++) out[i] = std::sqrt(bins[i].re * bins[i].re + bins[i].im * bins[i].im);
 }
 
+bool MonoMagnitudes(double* mono, const ComplexBin* a, const ComplexBin* b, int n, double factor)
+{
+  bool finite = true;
+  int i = 0;
+#if VORANDEL_SPECTRAL_AVX
+  if (FftUsesAvx())
+    i = b ? MonoMagnitudesAvx<true>(mono, a, b, n, factor, &finite) : MonoMagnitudesAvx<false>(mono, a, b, n, factor, &finite);
+#endif
+  for (; i < n; i++)
+  {
+    const double ma = std::sqrt(a[i].re * a[i].re + a[i].im * a[i].im);
+    finite = finite && std::isfinite(ma);
+    double m = ma * factor;
+    if (b)
+    {
+      const double mb = std::sqrt(b[i].re * b[i].re + b[i].im * b[i].im);
+      finite = finite && std::isfinite(mb);
+      m = (m + mb * factor) * 0.5;
+    }
+    mono[i] = m;
+  }
+  return finite;
+}
+
 void ScaleSpectrum(ComplexBin* bins, int n, double factor)
 {
   for (int i = 0; i < n; i++)
@@ -333,6 +403,26 @@ void ScaleSpectrum(ComplexBin* bins, int n, double factor)
     bins[i].re *= factor;
     bins[i].im *= factor;
   }
+}
+
+void ScaleAndMirrorHalf(ComplexBin* bins, int h, double factor)
+{
+  if (h < 2) return;
+  bins[0].re *= factor;
+  bins[0].im *= factor;
+  int k = 1;
+#if VORANDEL_SPECTRAL_AVX
+  if (FftUsesAvx()) k = ScaleAndMirrorAvx(bins, h, factor);
+#endif
+  for (; k < h; k++)
+  {
+    bins[k].re *= factor;
+    bins[k].im *= factor;
+    bins[2 * h - k].re = bins[k].re;
+    bins[2 * h - k].im = -bins[k].im;
+  }
+  bins[h].re = 0.0;
+  bins[h].im = 0.0;
 }
 
 void SpectrumToPhases(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexBin>& spectrum)

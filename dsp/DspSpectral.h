@@ -57,8 +57,15 @@ double SafeAtan2(double y, double x);
 void SpectrumToMagnitudes(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexBin>& spectrum);
 // out[i] := sqrt(re^2 + im^2) of bins[i], i < n; the same numbers as the buffer form.
 void SpectrumToMagnitudes(double* out, const ComplexBin* bins, int n);
+// mono[i] := (|a[i]| factor + |b[i]| factor) * 0.5, or |a[i]| factor when b is null, i < n:
+// the numbers of the magnitudes, each times factor, then MixToMono, in one pass. False
+// when a magnitude (before the factor) is not finite.
+bool MonoMagnitudes(double* mono, const ComplexBin* a, const ComplexBin* b, int n, double factor);
 // Both parts of bins[i] times factor, i < n: a bin scaled by a real gain keeps its phase.
 void ScaleSpectrum(ComplexBin* bins, int n, double factor);
+// ScaleSpectrum of the first h bins, then MirrorConjugateHalf of all 2h (h >= 2, bins
+// holds 2h), in one pass and with the same numbers; nothing for h < 2.
+void ScaleAndMirrorHalf(ComplexBin* bins, int h, double factor);
 void SpectrumToPhases(WDL_TypedBuf<double>& out, const WDL_TypedBuf<ComplexBin>& spectrum);
 // (mags1, phases1) := the sum of the phasors (m1, p1) + (m2, p2), over count(mags1).
 void AddPolar(WDL_TypedBuf<double>& mags1, WDL_TypedBuf<double>& phases1, const WDL_TypedBuf<double>& mags2,

@@ -170,6 +170,16 @@ void AddConstant(WDL_TypedBuf<double>& b, double c)
   for (int i = 0; i < n; i++) x[i] = x[i] + c;
 }
 
+void AddConstant(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double c)
+{
+  const int n = in.GetSize();
+  out.Resize(n); // a no-op when out is in
+  if (out.GetSize() != n) return;
+  const double* x = in.Get();
+  double* y = out.Get();
+  for (int i = 0; i < n; i++) y[i] = x[i] + c;
+}
+
 void ScaleBy(WDL_TypedBuf<double>& b, double f)
 {
   const int n = b.GetSize();

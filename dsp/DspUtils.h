@@ -72,6 +72,8 @@ void DropFront(WDL_TypedBuf<double>& b, int n);
 // In-place arithmetic -----------------------------------------------------------------
 
 void AddConstant(WDL_TypedBuf<double>& b, double c);
+// out := in + c, sized to in (out may be in).
+void AddConstant(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double c);
 void ScaleBy(WDL_TypedBuf<double>& b, double f);
 
 // Magnitude and phase form ------------------------------------------------------------

@@ -32,7 +32,8 @@ void SmoothAvgHistogram::BlendValues(const WDL_TypedBuf<double>& in)
   if (n < 1 || in.GetSize() != n) return;
   const double* x = in.Get();
   double* v = mValues.Get();
-  for (int i = 0; i < n; i++) v[i] = (1.0 - mBlend) * x[i] + mBlend * v[i];
+  const double keep = 1.0 - mBlend, blend = mBlend; // locals: v cannot change them
+  for (int i = 0; i < n; i++) v[i] = keep * x[i] + blend * v[i];
 }
 
 void SmoothAvgHistogram::ForceValues(const WDL_TypedBuf<double>& in)
@@ -47,4 +48,22 @@ void SmoothAvgHistogram::ForceValues(const WDL_TypedBuf<double>& in)
 void SmoothAvgHistogram::CopyValues(WDL_TypedBuf<double>& out) const
 {
   out.Set(mValues.Get(), mValues.GetSize());
+}
+
+void SmoothAvgHistogram::BlendConstant(double x, int count)
+{
+  const int n = mValues.GetSize();
+  if (n < 1 || count != n) return;
+  const double weighted = (1.0 - mBlend) * x; // the same product for every value
+  const double blend = mBlend;
+  double* v = mValues.Get();
+  for (int i = 0; i < n; i++) v[i] = weighted + blend * v[i];
+}
+
+void SmoothAvgHistogram::ForceConstant(double x, int count)
+{
+  const int n = mValues.GetSize();
+  if (n < 1 || count < n) return;
+  double* v = mValues.Get();
+  for (int i = 0; i < n; i++) v[i] = x;
 }

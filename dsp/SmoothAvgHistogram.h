@@ -20,6 +20,11 @@ public:
   // Copies the first count values, for an input at least as long; no averaging.
   void ForceValues(const WDL_TypedBuf<double>& in);
   void CopyValues(WDL_TypedBuf<double>& out) const;
+  // As BlendValues and ForceValues of an input of count copies of x.
+  void BlendConstant(double x, int count);
+  void ForceConstant(double x, int count);
+  // The values themselves, for a reader that needs no copy.
+  const WDL_TypedBuf<double>& Values() const { return mValues; }
 
 private:
   WDL_TypedBuf<double> mValues;

@@ -1,5 +1,6 @@
 #include "plugin/VorandelFftObj.h"
 
+#include "dsp/DspArithmetic.h"
 #include "dsp/DspSpectral.h"
 #include "dsp/DspUtils.h"
 #include "plugin/Vorandel.h"
@@ -120,37 +121,65 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   const bool polar = mArithmetic == Arithmetic::kPolar;
 
   const int nMain = int(mainSpectra->size());
-  GrowList(mMainMag, size_t(nMain));
-  GrowList(mMainPhase, size_t(nMain));
-  GrowList(mOutMag, size_t(nMain));
-  for (int i = 0; i < nMain; ++i)
-  {
-    WDL_TypedBuf<ComplexBin>& s = *(*mainSpectra)[i];
-    DspUtils::KeepFirstHalfSpectrum(s);
-    if (polar)
-      DspUtils::SpectrumToPolar(mMainMag[i], mMainPhase[i], s);
-    else
-      DspUtils::SpectrumToMagnitudes(mMainMag[i], s); // the same formula, no phases
-  }
+  for (int i = 0; i < nMain; ++i) DspUtils::KeepFirstHalfSpectrum(*(*mainSpectra)[size_t(i)]);
   mMainCount = nMain;
-
   int nSc = 0;
   if (sideChain) nSc = std::min(int(sideChain->size()), mLiveSideChain);
-  GrowList(mScMag, size_t(nSc));
-  for (int i = 0; i < nSc; ++i)
-  {
-    // Magnitudes of the first half only (the phases would be dropped).
-    const WDL_TypedBuf<ComplexBin>& s = (*sideChain)[i];
-    const int bins = s.GetSize() / 2;
-    double* m = mScMag[i].Resize(bins);
-    if (mScMag[i].GetSize() != bins) continue;
-    DspUtils::SpectrumToMagnitudes(m, s.Get(), bins);
-  }
   mScCount = nSc;
+  const int liveMain = std::min(nMain, mLiveMain);
+
+  // The scaled form in write mode reads the magnitudes only through the two mono mixes, so
+  // it takes them straight from the spectra (the first halves; the side-chain copies are
+  // whole), gained as the separate steps gain them, into mMainDb and mScDb.
+  const ComplexBin* mainBins[2] = {nullptr, nullptr};
+  const ComplexBin* scBins[2] = {nullptr, nullptr};
+  int mainSizes[2] = {0, 0}, scSizes[2] = {0, 0};
+  for (int i = 0; i < std::min(liveMain, 2); ++i)
+  {
+    mainBins[i] = (*mainSpectra)[size_t(i)]->Get();
+    mainSizes[i] = (*mainSpectra)[size_t(i)]->GetSize();
+  }
+  for (int i = 0; i < std::min(nSc, 2); ++i)
+  {
+    scBins[i] = (*sideChain)[size_t(i)].Get();
+    scSizes[i] = (*sideChain)[size_t(i)].GetSize() / 2;
+  }
+  const bool mixed = !polar && mMode == VorandelMode::kWrite && liveMain <= 2 && nSc <= 2 &&
+                     (liveMain < 2 || mainSizes[0] == mainSizes[1]) && (nSc < 2 || scSizes[0] == scSizes[1]);
 
   // A NaN or infinite sample spreads over the whole spectrum of every frame that holds it.
   // Such a hop must leave the histograms and smoothers alone, or they would never recover.
-  const bool finite = AllFinite(mMainMag, std::min(nMain, mLiveMain)) && AllFinite(mScMag, nSc);
+  bool finite = true;
+  if (mixed)
+  {
+    finite = MixMagnitudes(mMainDb, mainBins, mainSizes[0], liveMain, 1.0);
+    finite = MixMagnitudes(mScDb, scBins, scSizes[0], nSc, DspUtils::DecibelsToAmplitude(mScGainDb)) && finite;
+  }
+  else
+  {
+    GrowList(mMainMag, size_t(nMain));
+    GrowList(mMainPhase, size_t(nMain));
+    GrowList(mOutMag, size_t(nMain));
+    for (int i = 0; i < nMain; ++i)
+    {
+      const WDL_TypedBuf<ComplexBin>& s = *(*mainSpectra)[size_t(i)];
+      if (polar)
+        DspUtils::SpectrumToPolar(mMainMag[i], mMainPhase[i], s);
+      else
+        DspUtils::SpectrumToMagnitudes(mMainMag[i], s); // the same formula, no phases
+    }
+    GrowList(mScMag, size_t(nSc));
+    for (int i = 0; i < nSc; ++i)
+    {
+      // Magnitudes of the first half only (the phases would be dropped).
+      const WDL_TypedBuf<ComplexBin>& s = (*sideChain)[size_t(i)];
+      const int bins = s.GetSize() / 2;
+      double* m = mScMag[i].Resize(bins);
+      if (mScMag[i].GetSize() != bins) continue;
+      DspUtils::SpectrumToMagnitudes(m, s.Get(), bins);
+    }
+    finite = AllFinite(mMainMag, liveMain) && AllFinite(mScMag, nSc);
+  }
 
   double g = mGainDb; // read mode: the gain given
   if (mMode == VorandelMode::kWrite)
@@ -162,12 +191,11 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
     else if (mScSilent)
     {
       mReferenceAmp *= DspUtils::DecibelsToAmplitude(mScGainDb);
-      g = GainFromReference(mReferenceAmp);
+      g = GainFromReference(mReferenceAmp, mixed);
     }
     else
     {
-      ApplyGain(mScMag, mScMag, nSc, mScGainDb);
-      g = GainFromSideChain();
+      g = GainFromSideChain(mixed);
     }
     mGainDb = g;
   }
@@ -183,6 +211,16 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
     RebuildScaled(*mainSpectra, g);
 }
 
+bool VorandelFftObj::MixMagnitudes(WDL_TypedBuf<double>& mono, const ComplexBin* const* bins, int n, int count,
+                                   double factor)
+{
+  const int size = count > 0 ? n : 0;
+  mono.Resize(size);
+  if (mono.GetSize() != size) return false; // no mix: the hop is left out
+  if (count <= 0) return true;
+  return DspUtils::MonoMagnitudes(mono.Get(), bins[0], count >= 2 ? bins[1] : nullptr, n, factor);
+}
+
 void VorandelFftObj::MixOutputMagnitudes(double gainDb)
 {
   for (int i = 0; i < mMainCount; ++i) mOutMag[i].Set(mMainMag[i].Get(), mMainMag[i].GetSize());
@@ -193,15 +231,23 @@ void VorandelFftObj::MixOutputMagnitudes(double gainDb)
 void VorandelFftObj::RebuildScaled(SpectrumRefs& mainSpectra, double gainDb) const
 {
   // m (1 - w) + (m f) w = m ((1 - w) + f w): one real factor per bin, the phase untouched.
-  // Gain and dry/wet reach channels 0 and 1 only, as in the magnitude form.
+  // Gain and dry/wet reach channels 0 and 1 only, as in the magnitude form (a factor of 1
+  // leaves the others' bins as they are).
   const double scale = (1.0 - mDryWet) + DspUtils::DecibelsToAmplitude(gainDb) * mDryWet;
   for (int i = 0; i < int(mainSpectra.size()); ++i)
   {
     WDL_TypedBuf<ComplexBin>& s = *mainSpectra[size_t(i)];
     const int bins = s.GetSize();
+    if (bins >= 2)
+    {
+      // Back to the size the spectrum had, within its storage: the mirror writes every bin
+      // of the upper half.
+      s.Resize(bins * 2);
+      if (s.GetSize() == bins * 2) DspUtils::ScaleAndMirrorHalf(s.Get(), bins, i < 2 ? scale : 1.0);
+      continue;
+    }
     if (i < 2) DspUtils::ScaleSpectrum(s.Get(), bins, scale);
     DspUtils::ResizeSpectrumZeroPadded(s, bins * 2);
-    DspUtils::MirrorConjugateHalf(s);
   }
 }
 
@@ -280,73 +326,68 @@ bool VorandelFftObj::AllFinite(const ChannelBuffers& buffers, int count)
 
 // ---- the gain -------------------------------------------------------------------------
 
-double VorandelFftObj::GainFromSideChain()
+double VorandelFftObj::GainFromSideChain(bool mixed)
 {
   if (mScCount <= 0) return 0.0;
-  MixMono(mMono, mScMag, mScCount);
-  ToDb(mScDb, mMono, kFloorDb);
-  MixMono(mMono, mMainMag, std::min(mMainCount, mLiveMain));
-  ToDb(mMainDb, mMono, kFloorDb);
-  return ComputeGain(mMainDb, mScDb);
+  if (!mixed)
+  {
+    ApplyGain(mScMag, mScMag, mScCount, mScGainDb);
+    MixMono(mScDb, mScMag, mScCount);
+    MixMono(mMainDb, mMainMag, std::min(mMainCount, mLiveMain));
+  }
+  ToDb(mScDb, mScDb, kFloorDb);
+  ToDb(mMainDb, mMainDb, kFloorDb);
+  return ComputeGain(mMainDb, &mScDb, 0.0);
 }
 
-double VorandelFftObj::GainFromReference(double referenceAmp)
+double VorandelFftObj::GainFromReference(double referenceAmp, bool mixed)
 {
-  MixMono(mMono, mMainMag, std::min(mMainCount, mLiveMain));
-  // A flat buffer of referenceAmp in dB: one value, repeated.
-  DspUtils::ResizeAndFill(mScDb, mMono.GetSize(), DspUtils::ValueToDecibels(referenceAmp, kEpsilon, kFloorDb));
+  if (!mixed) MixMono(mMainDb, mMainMag, std::min(mMainCount, mLiveMain));
   // Silent main bins sit at -200 dB, below every threshold, so they never count.
-  ToDb(mMainDb, mMono, kReferenceMainFloorDb);
-  return ComputeGain(mMainDb, mScDb);
+  ToDb(mMainDb, mMainDb, kReferenceMainFloorDb);
+  // The side-chain stands in as referenceAmp in dB in every bin.
+  return ComputeGain(mMainDb, nullptr, DspUtils::ValueToDecibels(referenceAmp, kEpsilon, kFloorDb));
 }
 
-double VorandelFftObj::ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL_TypedBuf<double>& scDb)
+double VorandelFftObj::ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL_TypedBuf<double>* scDb, double flatScDb)
 {
-  if (mFirstFrame) mScHistogram.ForceValues(scDb);
-  mScHistogram.BlendValues(scDb);
-  mScHistogram.CopyValues(mScSmoothed);
+  if (scDb)
+  {
+    if (mFirstFrame) mScHistogram.ForceValues(*scDb);
+    mScHistogram.BlendValues(*scDb);
+  }
+  else
+  {
+    if (mFirstFrame) mScHistogram.ForceConstant(flatScDb, mainDb.GetSize());
+    mScHistogram.BlendConstant(flatScDb, mainDb.GetSize());
+  }
 
   if (mFirstFrame) mMainHistogram.ForceValues(mainDb);
   mFirstFrame = false;
   mMainHistogram.BlendValues(mainDb);
-  mMainHistogram.CopyValues(mMainSmoothed);
 
-  // Not scaled by 44100 / sampleRate: the output reaches the side-chain level at every rate.
-  const double d = MeanLevelDifference(mMainSmoothed, mScSmoothed);
+  // The mean difference over the bins where both reach the threshold. Not scaled by
+  // 44100 / sampleRate: the output reaches the side-chain level at every rate. The
+  // side-chain curve gets the display range in the same pass, after the mean used it
+  // unlimited.
+  const WDL_TypedBuf<double>& main = mMainHistogram.Values();
+  const WDL_TypedBuf<double>& sc = mScHistogram.Values();
+  const int n = std::min(main.GetSize(), sc.GetSize());
+  double* shown = mScSmoothed.Resize(sc.GetSize());
+  if (mScSmoothed.GetSize() != sc.GetSize()) shown = nullptr;
+  int counted = 0;
+  const double sum = DspUtils::SumDifferencesAbove(main.Get(), sc.Get(), n, mThreshold, &counted, shown, kFloorDb, 0.0);
+  for (int i = n; shown && i < sc.GetSize(); ++i) shown[i] = std::clamp(sc.Get()[i], kFloorDb, 0.0);
+  const double d = counted > 0 ? sum / counted : 0.0;
   const double target = std::clamp(d, -kMaxGainDb, kMaxGainDb);
 
   mGainSmoother.SetTarget(target);
   mGainSmoother.Step();
   const double g = mGainSmoother.CurrentValue();
 
-  mResult.Set(mMainSmoothed.Get(), mMainSmoothed.GetSize());
-  DspUtils::AddConstant(mResult, g);
-
-  // Display range of the side-chain curve, after the mean used it unlimited.
-  double* sc = mScSmoothed.Get();
-  for (int i = 0; i < mScSmoothed.GetSize(); ++i) sc[i] = std::clamp(sc[i], kFloorDb, 0.0);
-
-  FeedGraph(&mMainSmoothed, &mScSmoothed, &mResult);
+  DspUtils::AddConstant(mResult, main, g);
+  FeedGraph(&main, &mScSmoothed, &mResult);
   return g;
-}
-
-double VorandelFftObj::MeanLevelDifference(const WDL_TypedBuf<double>& mainSmoothed,
-                                           const WDL_TypedBuf<double>& scSmoothed) const
-{
-  const int n = std::min(mainSmoothed.GetSize(), scSmoothed.GetSize());
-  const double* m = mainSmoothed.Get();
-  const double* s = scSmoothed.Get();
-  double sum = 0.0;
-  int count = 0;
-  for (int k = 0; k < n; ++k)
-  {
-    if (m[k] >= mThreshold && s[k] >= mThreshold)
-    {
-      sum += s[k] - m[k];
-      ++count;
-    }
-  }
-  return count > 0 ? sum / count : 0.0;
 }
 
 void VorandelFftObj::ShowReadMode()

@@ -133,6 +133,10 @@ private:
   static void ApplyGain(const ChannelBuffers& in, ChannelBuffers& out, int count, double gainDb);
   // wet := dry (1 - w) + wet w, same bins and channels.
   static void MixDryWet(const ChannelBuffers& dry, ChannelBuffers& wet, int count, double w);
+  // mono := the mono mix of count (0 to 2) channels' magnitudes, n bins each, every one
+  // times factor: what the magnitudes, ApplyGain and MixMono give. False when a magnitude
+  // is not finite (or mono could not take n values).
+  static bool MixMagnitudes(WDL_TypedBuf<double>& mono, const ComplexBin* const* bins, int n, int count, double factor);
   // outMag := mainMag gained by gainDb and mixed with the dry magnitudes.
   void MixOutputMagnitudes(double gainDb);
 
@@ -142,13 +146,14 @@ private:
   void RebuildScaled(SpectrumRefs& mainSpectra, double gainDb) const;
   void RebuildPolar(SpectrumRefs& mainSpectra);
 
-  // This hop's magnitudes (mMainMag, mScMag) against each other, or the main against the
-  // flat reference.
-  double GainFromSideChain();
-  double GainFromReference(double referenceAmp);
-  double ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL_TypedBuf<double>& scDb);
-  double MeanLevelDifference(const WDL_TypedBuf<double>& mainSmoothed,
-                             const WDL_TypedBuf<double>& scSmoothed) const;
+  // This hop's mono magnitudes against each other, or the main against the flat reference:
+  // mixed, they are in mMainDb and mScDb (the side-chain's gained), else they are mixed
+  // from mMainMag and mScMag first.
+  double GainFromSideChain(bool mixed);
+  double GainFromReference(double referenceAmp, bool mixed);
+  // The histograms, the mean difference, the gain and the write-mode curves; the side-chain
+  // in dB is scDb, or flatScDb in every bin when scDb is null.
+  double ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL_TypedBuf<double>* scDb, double flatScDb);
   // The read-mode curves from this hop's main and output magnitudes.
   void ShowReadMode();
   // Curves 0 "signal", 1 "sc signal", 2 "result"; a null curve is left as it was.

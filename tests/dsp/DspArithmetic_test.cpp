@@ -3,11 +3,15 @@
 // writing outside the buffer (the sanitizer build checks that).
 #include "dsp/DspArithmetic.h"
 
+#include "dsp/Fft.h"
 #include "tests/dsp/TestBuffers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <string>
 
@@ -230,4 +234,55 @@ TEST(DspArithmeticTest, PermutationsAndLists)
   DspUtils::TakeFirstHalfSpectrum(s, s);
   ASSERT_EQ(s.GetSize(), 1);
   EXPECT_EQ(s.Get()[0].im, 2);
+}
+
+// The masked sum gives the plain loop's sum bit for bit (the same additions in the same
+// order) and its count on either vector path; values exactly at the threshold count, NaN
+// never does; the clamped copy is std::clamp's, NaN kept.
+TEST(DspArithmeticTest, SumDifferencesAboveAddsInIndexOrder)
+{
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const int n = 1027;
+  std::vector<double> a(n), b(n);
+  uint64_t r = 5;
+  for (int i = 0; i < n; ++i)
+  {
+    r = r * 6364136223846793005ull + 1442695040888963407ull;
+    a[size_t(i)] = -150.0 + 160.0 * double(r >> 11) / double(1ull << 53);
+    r = r * 6364136223846793005ull + 1442695040888963407ull;
+    b[size_t(i)] = -150.0 + 160.0 * double(r >> 11) / double(1ull << 53);
+  }
+  a[10] = -90.0; // at the threshold: counts
+  b[11] = -90.0;
+  b[12] = kNaN;
+  a[1026] = kNaN;
+  const bool avx = FftSelectVectorPath(true);
+  for (int len : {0, 3, 1024, 1027})
+  {
+    double sum = 0.0;
+    int count = 0;
+    for (int i = 0; i < len; ++i)
+      if (a[size_t(i)] >= -90.0 && b[size_t(i)] >= -90.0)
+      {
+        sum += b[size_t(i)] - a[size_t(i)];
+        ++count;
+      }
+    for (bool vector : {false, true})
+    {
+      FftSelectVectorPath(vector);
+      std::vector<double> clamped(size_t(len) + 1, 7.0);
+      int c = -1;
+      const double s = DspUtils::SumDifferencesAbove(a.data(), b.data(), len, -90.0, &c, clamped.data(), -120.0, 0.0);
+      EXPECT_EQ(s, sum) << "length " << len << " vector " << vector;
+      EXPECT_EQ(c, count) << "length " << len << " vector " << vector;
+      for (int i = 0; i < len; ++i)
+      {
+        const double e = std::clamp(b[size_t(i)], -120.0, 0.0);
+        ASSERT_TRUE(clamped[size_t(i)] == e || (std::isnan(e) && std::isnan(clamped[size_t(i)]))) << i;
+      }
+      EXPECT_EQ(clamped[size_t(len)], 7.0);
+      EXPECT_EQ(DspUtils::SumDifferencesAbove(a.data(), b.data(), len, -90.0, nullptr, nullptr, 0.0, 0.0), sum);
+    }
+  }
+  FftSelectVectorPath(avx);
 }

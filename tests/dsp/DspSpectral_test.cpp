@@ -133,6 +133,110 @@ TEST(DspSpectralTest, MagnitudesAreTheSameOnEitherVectorPath)
   FftSelectVectorPath(avx);
 }
 
+namespace
+{
+bool SameDouble(double a, double b) { return a == b ? std::signbit(a) == std::signbit(b) : (std::isnan(a) && std::isnan(b)); }
+
+std::vector<ComplexBin> Bins(int n, uint64_t seed)
+{
+  std::vector<ComplexBin> bins(static_cast<size_t>(n));
+  for (ComplexBin& b : bins)
+  {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    b.re = (double(seed >> 11) / double(1ull << 53) - 0.5) * 3.0;
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    b.im = (double(seed >> 11) / double(1ull << 53) - 0.5) * 1e-3;
+  }
+  return bins;
+}
+} // namespace
+
+// The mono mix in one pass gives the numbers of its steps (magnitudes, each times the
+// factor, MixToMono) on either vector path, and says whether every magnitude before the
+// factor was finite: a bad bin in the vector part or in the tail clears it, a factor that
+// overflows a finite magnitude does not.
+TEST(DspSpectralTest, MonoMagnitudesGiveTheNumbersOfTheirSteps)
+{
+  const bool avx = FftSelectVectorPath(true);
+  struct Case
+  {
+    int n;
+    bool two;
+    double factor;
+    int badBin;     // -1: none
+    ComplexBin bad;
+    bool finite;
+  } cases[] = {
+    {1024, true, 1.0, -1, {}, true},       {1027, true, 2.8183829312644537, -1, {}, true},
+    {3, false, 0.35481338923357547, -1, {}, true}, {1026, false, 1.0, -1, {}, true},
+    {1024, true, 1.0, 517, {kNaN, 0.0}, false},    {1027, true, 1.0, 1025, {0.0, kInf}, false},
+    {9, false, 1.0, 8, {1e200, 1e200}, false},     {1024, true, 1e300, -1, {}, true},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<ComplexBin> a = Bins(c.n, 7), b = Bins(c.n, 8);
+    if (c.badBin >= 0) (c.two ? b : a)[size_t(c.badBin)] = c.bad;
+    // The steps.
+    WDL_TypedBuf<ComplexBin> sa, sb;
+    sa.Set(a.data(), c.n);
+    sb.Set(b.data(), c.n);
+    WDL_TypedBuf<double> ma, mb, steps;
+    DspUtils::SpectrumToMagnitudes(ma, sa);
+    DspUtils::SpectrumToMagnitudes(mb, sb);
+    for (int i = 0; i < c.n; ++i)
+    {
+      ma.Get()[i] *= c.factor;
+      mb.Get()[i] *= c.factor;
+    }
+    if (c.two)
+      DspUtils::MixToMono(steps, ma, mb);
+    else
+      steps.Set(ma.Get(), c.n);
+    for (bool vector : {false, true})
+    {
+      FftSelectVectorPath(vector);
+      std::vector<double> mono(size_t(c.n) + 1, -1.0);
+      const bool finite = DspUtils::MonoMagnitudes(mono.data(), a.data(), c.two ? b.data() : nullptr, c.n, c.factor);
+      EXPECT_EQ(finite, c.finite) << "n " << c.n << " vector " << vector;
+      for (int i = 0; i < c.n; ++i)
+        ASSERT_TRUE(SameDouble(mono[size_t(i)], steps.Get()[i])) << "n " << c.n << " vector " << vector << " bin " << i;
+      EXPECT_EQ(mono[size_t(c.n)], -1.0) << "nothing written past the end";
+    }
+  }
+  FftSelectVectorPath(avx);
+}
+
+// Scaling the first half and mirroring it in one pass gives what ScaleSpectrum, the
+// zero-padded resize and MirrorConjugateHalf give, on either vector path, odd and even
+// half sizes alike (the pairs of the vector loop and the single bin after them).
+TEST(DspSpectralTest, ScaleAndMirrorHalfGivesTheNumbersOfItsSteps)
+{
+  const bool avx = FftSelectVectorPath(true);
+  for (int h : {2, 3, 4, 5, 8, 1024})
+  {
+    std::vector<ComplexBin> half = Bins(h, 3);
+    half[0].im = -0.0;
+    WDL_TypedBuf<ComplexBin> steps;
+    steps.Set(half.data(), h);
+    DspUtils::ScaleSpectrum(steps.Get(), h, 0.7071);
+    DspUtils::ResizeSpectrumZeroPadded(steps, 2 * h);
+    DspUtils::MirrorConjugateHalf(steps);
+    for (bool vector : {false, true})
+    {
+      FftSelectVectorPath(vector);
+      std::vector<ComplexBin> whole(size_t(2 * h), ComplexBin{9.0, 9.0});
+      std::copy(half.begin(), half.end(), whole.begin());
+      DspUtils::ScaleAndMirrorHalf(whole.data(), h, 0.7071);
+      for (int k = 0; k < 2 * h; ++k)
+      {
+        ASSERT_TRUE(SameDouble(whole[size_t(k)].re, steps.Get()[k].re)) << "h " << h << " vector " << vector << " bin " << k;
+        ASSERT_TRUE(SameDouble(whole[size_t(k)].im, steps.Get()[k].im)) << "h " << h << " vector " << vector << " bin " << k;
+      }
+    }
+  }
+  FftSelectVectorPath(avx);
+}
+
 // The vector logarithm stays within two units in the last place of the library's, over
 // the whole normal range and across the reduction's switch at sqrt(2); silence, the floor,
 // subnormals, infinities and NaN come out exactly as ToDecibels gives them.

@@ -166,3 +166,23 @@ TEST(SmoothAvgHistogramTest, LengthRulesAndAveraging)
   empty.CopyValues(out);
   EXPECT_TRUE(out.Empty());
 }
+
+// A constant blends and forces as a buffer of it would, under the same length rules.
+TEST(SmoothAvgHistogramTest, ConstantsActAsBuffersOfThem)
+{
+  SmoothAvgHistogram byBuffer(1024, 0.8, -60), byConstant(1024, 0.8, -60);
+  for (int count : {1024, 1023, 1025, 0})
+  {
+    WDL_TypedBuf<double> flat;
+    flat.Resize(count);
+    for (int i = 0; i < count; ++i) flat[i] = -47.3;
+    byBuffer.BlendValues(flat);
+    byConstant.BlendConstant(-47.3, count);
+    byBuffer.ForceValues(flat);
+    byConstant.ForceConstant(-47.3, count);
+    byBuffer.BlendValues(flat);
+    byConstant.BlendConstant(-47.3, count);
+    ASSERT_EQ(byConstant.Values().GetSize(), 1024);
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(byConstant.Values()[i], byBuffer.Values()[i]) << count;
+  }
+}
