@@ -143,6 +143,7 @@ void ProcessObjChannel::Restart()
   input.Resize(0);
   DspUtils::ResizeAndFill(outputFrame, n, 0.0);
   DspUtils::ResizeAndFill(overlapAdd, 2 * padded, 0.0);
+  overlapStart = 0;
   DropReadyOutput();
   spectrum.Resize(padded);
   DspUtils::ZeroFillSpectrum(spectrum);
@@ -300,7 +301,7 @@ void ProcessObjChannel::OverlapAddFrame()
 {
   if (starved || skipResynthesis) return;
   if (processObj) processObj->OnWindowedOutput(&outputFrame, sideChain ? &sideChain->outputFrame : nullptr);
-  if (CanAccumulate()) AddInPlace(overlapAdd.Get(), outputFrame.Get(), bufferSize);
+  if (CanAccumulate()) AddInPlace(Accumulator(), outputFrame.Get(), bufferSize);
 }
 
 void ProcessObjChannel::ShapeAndOverlapAddFrame()
@@ -311,16 +312,16 @@ void ProcessObjChannel::ShapeAndOverlapAddFrame()
   if (!CanAccumulate() || synthesisWindow.GetSize() < bufferSize)
   {
     ApplySynthesisWindow(outputFrame);
-    if (CanAccumulate()) AddInPlace(overlapAdd.Get(), outputFrame.Get(), bufferSize);
+    if (CanAccumulate()) AddInPlace(Accumulator(), outputFrame.Get(), bufferSize);
     return;
   }
-  MultiplyAndAdd(overlapAdd.Get(), outputFrame.Get(), synthesisWindow.Get(), bufferSize);
+  MultiplyAndAdd(Accumulator(), outputFrame.Get(), synthesisWindow.Get(), bufferSize);
 }
 
 bool ProcessObjChannel::CanAccumulate() const
 {
   const int n = bufferSize;
-  return outputFrame.GetSize() >= n && n >= 1 && overlapAdd.GetSize() >= n;
+  return outputFrame.GetSize() >= n && n >= 1 && overlapAdd.GetSize() - overlapStart >= n;
 }
 
 void ProcessObjChannel::FinishHop()
@@ -342,29 +343,39 @@ void ProcessObjChannel::DropConsumedInput()
 void ProcessObjChannel::EmitHopOutput()
 {
   const int n = bufferSize;
-  if (n < 1 || overlapAdd.GetSize() < n) return;
+  if (n < 1 || overlapAdd.GetSize() - overlapStart < n) return;
 
-  int take = hop < overlapAdd.GetSize() ? hop : overlapAdd.GetSize();
+  // (1 <= hop <= N.)
   CompactReadyOutput();
   if (processObj)
   {
-    mHopScratch.Set(overlapAdd.Get(), take);
+    mHopScratch.Set(Accumulator(), hop);
     processObj->OnHopOutput(&mHopScratch);
     AppendSamples(readyOutput, mHopScratch.Get(), mHopScratch.GetSize());
   }
   else
   {
-    AppendSamples(readyOutput, overlapAdd.Get(), take);
+    AppendSamples(readyOutput, Accumulator(), hop);
   }
 
-  // The accumulator moves on by a hop. Only its first N samples ever receive frames, so
-  // everything past them is zeros: shifting the N and clearing the hop they leave is the
-  // same as dropping the hop from the front and appending a hop of zeros.
-  // (1 <= hop <= N.)
+  // The accumulator moves on by a hop: the hop it takes in lies past its N samples and is
+  // zeros already. Nothing moves until the N would run past the buffer.
+  overlapStart += hop;
+  if (overlapStart + n > overlapAdd.GetSize()) CompactOverlapAdd();
+}
+
+void ProcessObjChannel::CompactOverlapAdd() const
+{
+  const int s = overlapStart;
+  if (s == 0) return;
+  const int size = overlapAdd.GetSize();
+  const int frame = bufferSize < size - s ? bufferSize : size - s;
   double* a = overlapAdd.Get();
-  const int keep = n - hop;
-  std::memmove(a, a + hop, size_t(keep) * sizeof(double));
-  std::memset(a + keep, 0, size_t(hop) * sizeof(double));
+  std::memmove(a, a + s, size_t(frame) * sizeof(double));
+  // What followed the frame was zeros already; the s samples behind the moved frame are
+  // the ones left to clear.
+  std::memset(a + frame, 0, size_t(s) * sizeof(double));
+  overlapStart = 0;
 }
 
 bool ProcessObjChannel::ReadOutput(WDL_TypedBuf<double>* out, int n)

@@ -105,7 +105,11 @@ public:
   const WDL_TypedBuf<double>& Frame() const { return frame; }
   const WDL_TypedBuf<ComplexBin>& Spectrum() const { return spectrum; }
   const WDL_TypedBuf<double>& OutputFrame() const { return outputFrame; }
-  const WDL_TypedBuf<double>& OverlapAdd() const { return overlapAdd; }
+  const WDL_TypedBuf<double>& OverlapAdd() const
+  {
+    CompactOverlapAdd();
+    return overlapAdd;
+  }
   const WDL_TypedBuf<double>& ReadyOutput() const
   {
     CompactReadyOutput();
@@ -129,6 +133,9 @@ private:
   void RestoreLevel();
   // Whether the output frame and the accumulator hold the N samples overlap-add takes.
   bool CanAccumulate() const;
+  // Brings the accumulator's N samples back to the front of its buffer.
+  void CompactOverlapAdd() const;
+  double* Accumulator() { return overlapAdd.Get() + overlapStart; }
   // Drops the samples already read from the front of the ready queue.
   void CompactReadyOutput() const;
   // The queue's samples not yet read, and taking n of them (n <= ReadyCount()).
@@ -151,7 +158,11 @@ private:
   int hop;                    // samples consumed and emitted per hop, N / V
   WDL_TypedBuf<double> input;       // appended by the engine, not yet consumed
   WDL_TypedBuf<double> outputFrame; // after the inverse transform, then windowed
-  WDL_TypedBuf<double> overlapAdd;  // 2 x N x O samples after a restart
+  // 2 x N x O samples after a restart. The N from overlapStart on receive the frames and
+  // all after them are zeros; the start moves on a hop each hop and comes back to 0 only
+  // when the N would run past the buffer (or when someone looks at the buffer).
+  mutable WDL_TypedBuf<double> overlapAdd;
+  mutable int overlapStart = 0;
   // Finished samples waiting to be read, from readyStart on: reading moves the start, and
   // the samples read leave the buffer once a hop (or when someone looks at the buffer),
   // not with every block.

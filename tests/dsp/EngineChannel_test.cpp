@@ -348,6 +348,40 @@ TEST(EngineChannel, OversampledFramesComeBackAsTheyWent)
   for (int t = 256 + 192; t < 4096; ++t) ASSERT_NEAR(out[size_t(t)], x[t - 256], 1e-14) << t;
 }
 
+// Without transforms the output is the overlap-add of the windowed frames, summed frame
+// after frame from zero: bit for bit, over long enough a run that the accumulator's
+// samples travel through its whole buffer many times.
+TEST(EngineChannel, OverlapAddSumsTheWindowedFramesExactly)
+{
+  const struct
+  {
+    int overlap, oversampling, block, shape; // shape: both windows
+  } cases[] = {{4, 1, 37, 1}, {4, 1, 37, 0}, {2, 1, 64, 1}, {1, 1, 100, 0}, {4, 2, 29, 0}, {8, 1, 512, 1}};
+  const int n = 64;
+  const WDL_TypedBuf<double> x = Noise(3000, 9);
+  for (const auto& c : cases)
+  {
+    FftProcessObj16 e({}, 1, 0, n, c.overlap, 44100.0, c.oversampling);
+    e.SelectAnalysisWindow(-1, c.shape);
+    e.SelectSynthesisWindow(-1, c.shape);
+    e.BypassForwardFft(-1, true);
+    e.BypassInverseFft(-1, true);
+    e.Setup(n, c.overlap, c.oversampling, 44100.0);
+    WDL_TypedBuf<double> analysis, synthesis;
+    ProcessObjChannel::BuildWindows(n, c.overlap, c.shape, c.shape, analysis, synthesis);
+    const std::vector<double> out = RunMono(e, x, c.block);
+    const int hop = n / c.overlap;
+    for (int p = 0; p + n < x.GetSize(); ++p)
+    {
+      double want = 0.0;
+      for (int start = 0; start <= p; start += hop)
+        if (p - start < n) want += x[p] * analysis[p - start] * synthesis[p - start];
+      ASSERT_EQ(out[size_t(p + n)], want)
+        << "overlap " << c.overlap << " x" << c.oversampling << " shape " << c.shape << " at " << p;
+    }
+  }
+}
+
 TEST(EngineChannel, LevelRestoreKeepsAnUnchangedFrame)
 {
   const WDL_TypedBuf<double> x = Noise(8192, 4);
