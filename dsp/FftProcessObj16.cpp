@@ -599,44 +599,82 @@ inline ComplexBin HalfTurnTwiddle(const ComplexBin* row, int k, int m)
 }
 
 #if VORANDEL_ENGINE_AVX
-// Helpers of the AVX combining steps, which take bins k, k + 1 (k + 1 < m / 4) in one
-// register and their partners h - k, h - k - 1 in another, so that each gather of the
-// half-size transform serves two bins and every row and output is read or written in
-// runs. Each bin gets the portable loop's operations in its order (a - b as a + (-b), the
-// complex product as one add-subtract): the same numbers, bit for bit.
+// The AVX combining steps take bins k .. k + 3 (k + 3 < m / 4) and their partners
+// h - k .. h - k - 3 together, real and imaginary parts in separate registers, so that each
+// value costs one operation, each gather of the half-size transform serves two bins, and
+// every row and output is read or written in runs. Each bin gets the portable loop's
+// operations in its order: the same numbers, bit for bit. The four lanes hold elements
+// 0, 2, 1, 3 of a run, the order that unpacking two registers of two bins gives and undoes.
 #define VORANDEL_AVX_FN __attribute__((target("avx"))) inline
 
-// Values p[0], p[1] as one register.
-VORANDEL_AVX_FN __m256d LoadPair(const ComplexBin* p0, const ComplexBin* p1)
+struct Parts
 {
-  return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&p0->re)), _mm_loadu_pd(&p1->re), 1);
-}
+  __m256d re, im;
+};
 
-// The two lanes exchanged: (b, a) for (a, b).
+// Two registers of two bins each (elements 0, 1 and 2, 3) as parts.
+VORANDEL_AVX_FN Parts Unpack(__m256d lo, __m256d hi) { return Parts{_mm256_unpacklo_pd(lo, hi), _mm256_unpackhi_pd(lo, hi)}; }
+
 VORANDEL_AVX_FN __m256d SwapLanes(__m256d v) { return _mm256_permute2f128_pd(v, v, 0x1); }
 
-// HalfTurnTwiddle of bins k, k + 1 (w) and of h - k, h - k - 1 (wMirror) for k + 1 < q.
-VORANDEL_AVX_FN void PairTwiddles(const ComplexBin* row, int k, int q, __m256d& w, __m256d& wMirror)
+// p[0], p[1], p[2], p[3].
+VORANDEL_AVX_FN Parts LoadRun(const ComplexBin* p) { return Unpack(_mm256_loadu_pd(&p[0].re), _mm256_loadu_pd(&p[2].re)); }
+
+// p[0], p[-1], p[-2], p[-3].
+VORANDEL_AVX_FN Parts LoadRunBack(const ComplexBin* p)
 {
-  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-  w = _mm256_xor_pd(_mm256_loadu_pd(&row[k].re), negIm);                         // (row.re, -row.im)
-  const __m256d back = SwapLanes(_mm256_loadu_pd(&row[q - k - 1].re));           // rows q - k, q - k - 1
-  wMirror = _mm256_xor_pd(_mm256_permute_pd(back, 0x5), _mm256_set1_pd(-0.0)); // (-row.im, -row.re)
+  const Parts v = Unpack(_mm256_loadu_pd(&p[-1].re), _mm256_loadu_pd(&p[-3].re)); // elements 1, 3, 0, 2
+  return Parts{SwapLanes(v.re), SwapLanes(v.im)};
 }
 
-// The forward's bins from a = Z of the bins and b = Z of their partners, both halved
-// as the portable loop halves them: E + w O.
-VORANDEL_AVX_FN __m256d CombinePair(__m256d a, __m256d b, __m256d w)
+// z[at[0]], z[at[step]], z[at[2 step]], z[at[3 step]].
+VORANDEL_AVX_FN Parts Gather(const ComplexBin* z, const int* at, int step)
 {
-  const __m256d half = _mm256_set1_pd(0.5);
-  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-  const __m256d e = _mm256_mul_pd(half, _mm256_add_pd(a, _mm256_xor_pd(b, negIm)));
-  // (a.im + b.im, b.re - a.re) = swapped b + conj(swapped a)
-  const __m256d o = _mm256_mul_pd(half, _mm256_add_pd(_mm256_permute_pd(b, 0x5),
-                                                      _mm256_xor_pd(_mm256_permute_pd(a, 0x5), negIm)));
-  const __m256d product = _mm256_addsub_pd(_mm256_mul_pd(_mm256_movedup_pd(w), o),
-                                           _mm256_mul_pd(_mm256_permute_pd(w, 0xF), _mm256_permute_pd(o, 0x5)));
-  return _mm256_add_pd(e, product);
+  const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&z[at[0]].re)), _mm_loadu_pd(&z[at[step]].re), 1);
+  const __m256d hi =
+    _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&z[at[2 * step]].re)), _mm_loadu_pd(&z[at[3 * step]].re), 1);
+  return Unpack(lo, hi);
+}
+
+// The inverses of the loads above.
+VORANDEL_AVX_FN void StoreRun(ComplexBin* p, Parts v)
+{
+  _mm256_storeu_pd(&p[0].re, _mm256_unpacklo_pd(v.re, v.im));
+  _mm256_storeu_pd(&p[2].re, _mm256_unpackhi_pd(v.re, v.im));
+}
+
+VORANDEL_AVX_FN void StoreRunBack(ComplexBin* p, Parts v)
+{
+  _mm256_storeu_pd(&p[-1].re, SwapLanes(_mm256_unpacklo_pd(v.re, v.im)));
+  _mm256_storeu_pd(&p[-3].re, SwapLanes(_mm256_unpackhi_pd(v.re, v.im)));
+}
+
+VORANDEL_AVX_FN void Scatter(ComplexBin* z, const int* at, int step, Parts v)
+{
+  const __m256d lo = _mm256_unpacklo_pd(v.re, v.im), hi = _mm256_unpackhi_pd(v.re, v.im);
+  _mm_storeu_pd(&z[at[0]].re, _mm256_castpd256_pd128(lo));
+  _mm_storeu_pd(&z[at[step]].re, _mm256_extractf128_pd(lo, 1));
+  _mm_storeu_pd(&z[at[2 * step]].re, _mm256_castpd256_pd128(hi));
+  _mm_storeu_pd(&z[at[3 * step]].re, _mm256_extractf128_pd(hi, 1));
+}
+
+VORANDEL_AVX_FN __m256d Negated(__m256d v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
+
+// HalfTurnTwiddle of bins k .. k + 3 (w) and of h - k .. h - k - 3 (wMirror), k + 3 < q.
+VORANDEL_AVX_FN void RunTwiddles(const ComplexBin* row, int k, int q, Parts& w, Parts& wMirror)
+{
+  const Parts r = LoadRun(row + k);
+  w = Parts{r.re, Negated(r.im)};
+  const Parts back = LoadRunBack(row + q - k); // a quarter turn further on
+  wMirror = Parts{Negated(back.im), Negated(back.re)};
+}
+
+// The forward's bins: E + w O with the parts halved as the portable loop halves them, from
+// er and or_ (the same for a bin and its partner) and ei, oi.
+VORANDEL_AVX_FN Parts CombineRun(__m256d er, __m256d or_, __m256d ei, __m256d oi, Parts w)
+{
+  return Parts{_mm256_add_pd(er, _mm256_sub_pd(_mm256_mul_pd(w.re, or_), _mm256_mul_pd(w.im, oi))),
+               _mm256_add_pd(ei, _mm256_add_pd(_mm256_mul_pd(w.re, oi), _mm256_mul_pd(w.im, or_)))};
 }
 
 // The forward combining step for k = 1 .. k0 - 1 and h - k0 + 1 .. h - 1, writing both
@@ -646,37 +684,40 @@ __attribute__((target("avx"))) int CombineHalvesAvx(ComplexBin* X, const Complex
   const int h = m / 2, q = m / 4;
   const int* slot = FftSlotRow(h);
   const ComplexBin* row = QuarterTurnRow(m);
-  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+  const __m256d half = _mm256_set1_pd(0.5);
   int k = 1;
-  for (; k + 1 < q; k += 2)
+  for (; k + 3 < q; k += 4)
   {
-    const __m256d a = LoadPair(&z[slot[k]], &z[slot[k + 1]]);
-    const __m256d b = LoadPair(&z[slot[h - k]], &z[slot[h - k - 1]]);
-    __m256d w, wMirror;
-    PairTwiddles(row, k, q, w, wMirror);
-    const __m256d x = CombinePair(a, b, w);             // bins k, k + 1
-    const __m256d xMirror = CombinePair(b, a, wMirror); // bins h - k, h - k - 1
-    _mm256_storeu_pd(&X[k].re, x);
-    _mm256_storeu_pd(&X[h - k - 1].re, SwapLanes(xMirror));
-    _mm256_storeu_pd(&X[m - k - 1].re, SwapLanes(_mm256_xor_pd(x, negIm)));
-    _mm256_storeu_pd(&X[h + k].re, _mm256_xor_pd(xMirror, negIm));
+    const Parts a = Gather(z, slot + k, 1), b = Gather(z, slot + h - k, -1);
+    Parts w, wMirror;
+    RunTwiddles(row, k, q, w, wMirror);
+    const __m256d er = _mm256_mul_pd(half, _mm256_add_pd(a.re, b.re));
+    const __m256d or_ = _mm256_mul_pd(half, _mm256_add_pd(a.im, b.im));
+    const Parts x = CombineRun(er, or_, _mm256_mul_pd(half, _mm256_sub_pd(a.im, b.im)),
+                               _mm256_mul_pd(half, _mm256_sub_pd(b.re, a.re)), w);
+    const Parts xMirror = CombineRun(er, or_, _mm256_mul_pd(half, _mm256_sub_pd(b.im, a.im)),
+                                     _mm256_mul_pd(half, _mm256_sub_pd(a.re, b.re)), wMirror);
+    StoreRun(X + k, x);
+    StoreRunBack(X + m - k, Parts{x.re, Negated(x.im)});
+    StoreRunBack(X + h - k, xMirror);
+    StoreRun(X + h + k, Parts{xMirror.re, Negated(xMirror.im)});
   }
   return k;
 }
 
-// The inverse's Z of bins k, k + 1 from a = H of the bins and b = H of their partners:
-// (er - oi, ei + or_).
-VORANDEL_AVX_FN __m256d SplitPair(__m256d a, __m256d b, __m256d w)
+// The Hermitian part of bins with the given mirrors, halved as the portable loop does.
+VORANDEL_AVX_FN Parts HermitianRun(Parts x, Parts mirror)
 {
-  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-  const __m256d negRe = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
-  const __m256d e = _mm256_add_pd(a, _mm256_xor_pd(b, negIm)); // (a.re + b.re, a.im - b.im)
-  const __m256d d = _mm256_add_pd(a, _mm256_xor_pd(b, negRe)); // (a.re - b.re, a.im + b.im)
-  // (dr w.re + di w.im, di w.re - dr w.im)
-  const __m256d o = _mm256_addsub_pd(_mm256_mul_pd(_mm256_movedup_pd(w), d),
-                                     _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(w, 0xF), _mm256_permute_pd(d, 0x5)),
-                                                   _mm256_set1_pd(-0.0)));
-  return _mm256_addsub_pd(e, _mm256_permute_pd(o, 0x5));
+  const __m256d half = _mm256_set1_pd(0.5);
+  return Parts{_mm256_mul_pd(half, _mm256_add_pd(x.re, mirror.re)), _mm256_mul_pd(half, _mm256_sub_pd(x.im, mirror.im))};
+}
+
+// The inverse's Z of the bins: (er - oi, ei + or_) with (or_, oi) = conj(w) D.
+VORANDEL_AVX_FN Parts SplitRun(__m256d er, __m256d ei, __m256d dr, __m256d di, Parts w)
+{
+  const __m256d or_ = _mm256_add_pd(_mm256_mul_pd(dr, w.re), _mm256_mul_pd(di, w.im));
+  const __m256d oi = _mm256_sub_pd(_mm256_mul_pd(di, w.re), _mm256_mul_pd(dr, w.im));
+  return Parts{_mm256_sub_pd(er, oi), _mm256_add_pd(ei, or_)};
 }
 
 // The inverse's combining step for the bins CombineHalvesAvx takes, from the Hermitian
@@ -686,26 +727,16 @@ __attribute__((target("avx"))) int SplitHalvesAvx(ComplexBin* z, const ComplexBi
   const int h = m / 2, q = m / 4;
   const int* slot = FftSlotRow(h);
   const ComplexBin* row = QuarterTurnRow(m);
-  const __m256d half = _mm256_set1_pd(0.5);
-  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
   int k = 1;
-  for (; k + 1 < q; k += 2)
+  for (; k + 3 < q; k += 4)
   {
-    // Bins k, k + 1 with their mirrors m - k, m - k - 1; bins h - k, h - k - 1 with theirs.
-    const __m256d xk = _mm256_loadu_pd(&X[k].re);
-    const __m256d xkMirror = SwapLanes(_mm256_loadu_pd(&X[m - k - 1].re));
-    const __m256d xb = SwapLanes(_mm256_loadu_pd(&X[h - k - 1].re));
-    const __m256d xbMirror = _mm256_loadu_pd(&X[h + k].re);
-    const __m256d a = _mm256_mul_pd(half, _mm256_add_pd(xk, _mm256_xor_pd(xkMirror, negIm)));
-    const __m256d b = _mm256_mul_pd(half, _mm256_add_pd(xb, _mm256_xor_pd(xbMirror, negIm)));
-    __m256d w, wMirror;
-    PairTwiddles(row, k, q, w, wMirror);
-    const __m256d r = SplitPair(a, b, w);
-    const __m256d rMirror = SplitPair(b, a, wMirror);
-    _mm_storeu_pd(&z[slot[k]].re, _mm256_castpd256_pd128(r));
-    _mm_storeu_pd(&z[slot[k + 1]].re, _mm256_extractf128_pd(r, 1));
-    _mm_storeu_pd(&z[slot[h - k]].re, _mm256_castpd256_pd128(rMirror));
-    _mm_storeu_pd(&z[slot[h - k - 1]].re, _mm256_extractf128_pd(rMirror, 1));
+    const Parts a = HermitianRun(LoadRun(X + k), LoadRunBack(X + m - k));
+    const Parts b = HermitianRun(LoadRunBack(X + h - k), LoadRun(X + h + k));
+    Parts w, wMirror;
+    RunTwiddles(row, k, q, w, wMirror);
+    const __m256d er = _mm256_add_pd(a.re, b.re), di = _mm256_add_pd(a.im, b.im);
+    Scatter(z, slot + k, 1, SplitRun(er, _mm256_sub_pd(a.im, b.im), _mm256_sub_pd(a.re, b.re), di, w));
+    Scatter(z, slot + h - k, -1, SplitRun(er, _mm256_sub_pd(b.im, a.im), _mm256_sub_pd(b.re, a.re), di, wMirror));
   }
   return k;
 }
