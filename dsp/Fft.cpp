@@ -1,4 +1,5 @@
 #include "dsp/Fft.h"
+#include "dsp/FftAvxParts.h"
 
 #include <cmath>
 #include <mutex>
@@ -693,63 +694,50 @@ inline void RealTwiddle(unsigned n, const ComplexBin* table, unsigned k, double&
 }
 
 #if VORANDEL_FFT_AVX
-// FftRealSplit's step for k, k + 1 and their partners h - k, h - k - 1, for k = lo, lo + 2,
-// .. while k + 1 < end, with the twiddles of k, k + 1 from table entries k - 1, k, or, when
-// mirrored, from entries q - k - 1, q - k - 2 with cosine and sine exchanged. The scalar
-// step's operations in its order (a - b as a + (-b)): the same numbers. Returns the first
-// k left.
+// FftRealSplit's step for k .. k + 3 and their partners h - k .. h - k - 3 in the parts form
+// of FftAvxParts.h, for k = lo, lo + 4, .. while k + 3 < end, with the twiddles of k .. k + 3
+// from table entries k - 1 .. k + 2, or, when mirrored, from entries q - k - 1 .. q - k - 4
+// with cosine and sine exchanged. The scalar step's operations in its order: the same
+// numbers. Returns the first k left.
 template <bool Inverse>
-VORANDEL_AVX unsigned RealSplitPairsAvx(ComplexBin* z, const int* row, unsigned h, unsigned lo, unsigned end,
-                                        const ComplexBin* table, bool mirrored)
+VORANDEL_AVX unsigned RealSplitRunsAvx(ComplexBin* z, const int* row, unsigned h, unsigned lo, unsigned end,
+                                       const ComplexBin* table, bool mirrored)
 {
+  using namespace fft_avx;
   const unsigned q = h / 2;
-  const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
   unsigned k = lo;
-  for (; k + 1 < end; k += 2)
+  for (; k + 3 < end; k += 4)
   {
-    double* p0 = &z[row[k]].re;
-    double* p1 = &z[row[k + 1]].re;
-    double* m0 = &z[row[h - k]].re;
-    double* m1 = &z[row[h - k - 1]].re;
-    const __m256d p = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0)), _mm_loadu_pd(p1), 1);
-    const __m256d mc = _mm256_xor_pd(_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(m0)), _mm_loadu_pd(m1), 1),
-                                     negIm); // conj(m)
-    __m256d wr, wi;
+    const Parts p = Gather(z, row + k, 1), m = Gather(z, row + h - k, -1);
+    Parts w;
     if (!mirrored)
-    {
-      const __m256d w = _mm256_loadu_pd(&table[k - 1].re);
-      wr = _mm256_movedup_pd(w);
-      wi = _mm256_permute_pd(w, 0xF);
-    }
+      w = LoadRun(table + k - 1);
     else
     {
-      const __m256d t = _mm256_loadu_pd(&table[q - k - 2].re);
-      const __m256d w = _mm256_permute2f128_pd(t, t, 0x1); // entries q - k - 1, q - k - 2
-      wr = _mm256_permute_pd(w, 0xF);
-      wi = _mm256_movedup_pd(w);
+      const Parts back = LoadRunBack(table + q - k - 1);
+      w = Parts{back.im, back.re};
     }
-    const __m256d sum = _mm256_add_pd(p, mc);  // S = p + conj(m)
-    const __m256d diff = _mm256_sub_pd(p, mc); // D = p - conj(m)
-    const __m256d a = _mm256_mul_pd(diff, wr), b = _mm256_mul_pd(_mm256_permute_pd(diff, 0x5), wi);
-    __m256d outP, outM;
+    const __m256d sr = _mm256_add_pd(p.re, m.re), si = _mm256_sub_pd(p.im, m.im);
+    const __m256d dr = _mm256_sub_pd(p.re, m.re), di = _mm256_add_pd(p.im, m.im);
+    Parts outP, outM;
     if (!Inverse)
     {
-      // g = conj(w) D = (dr wr + di wi, di wr - dr wi); p = (sr + gi, si - gr), m = (sr - gi, -si - gr)
-      const __m256d gs = _mm256_permute_pd(_mm256_addsub_pd(a, _mm256_xor_pd(b, _mm256_set1_pd(-0.0))), 0x5);
-      outP = _mm256_add_pd(sum, _mm256_xor_pd(gs, negIm));
-      outM = _mm256_sub_pd(_mm256_xor_pd(sum, negIm), gs);
+      // g = conj(w) D; p = (sr + gi, si - gr), m = (sr - gi, -si - gr)
+      const __m256d gr = _mm256_add_pd(_mm256_mul_pd(dr, w.re), _mm256_mul_pd(di, w.im));
+      const __m256d gi = _mm256_sub_pd(_mm256_mul_pd(di, w.re), _mm256_mul_pd(dr, w.im));
+      outP = Parts{_mm256_add_pd(sr, gi), _mm256_sub_pd(si, gr)};
+      outM = Parts{_mm256_sub_pd(sr, gi), _mm256_sub_pd(Negated(si), gr)};
     }
     else
     {
-      // g = w D = (dr wr - di wi, dr wi + di wr); p = (sr - gi, si + gr), m = (sr + gi, -si + gr)
-      const __m256d gs = _mm256_permute_pd(_mm256_addsub_pd(a, b), 0x5);
-      outP = _mm256_addsub_pd(sum, gs);
-      outM = _mm256_add_pd(_mm256_xor_pd(sum, negIm), gs);
+      // g = w D; p = (sr - gi, si + gr), m = (sr + gi, -si + gr)
+      const __m256d gr = _mm256_sub_pd(_mm256_mul_pd(dr, w.re), _mm256_mul_pd(di, w.im));
+      const __m256d gi = _mm256_add_pd(_mm256_mul_pd(dr, w.im), _mm256_mul_pd(di, w.re));
+      outP = Parts{_mm256_sub_pd(sr, gi), _mm256_add_pd(si, gr)};
+      outM = Parts{_mm256_add_pd(sr, gi), _mm256_add_pd(Negated(si), gr)};
     }
-    _mm_storeu_pd(p0, _mm256_castpd256_pd128(outP));
-    _mm_storeu_pd(p1, _mm256_extractf128_pd(outP, 1));
-    _mm_storeu_pd(m0, _mm256_castpd256_pd128(outM));
-    _mm_storeu_pd(m1, _mm256_extractf128_pd(outM, 1));
+    Scatter(z, row + k, 1, outP);
+    Scatter(z, row + h - k, -1, outM);
   }
   return k;
 }
@@ -816,12 +804,12 @@ void FftRealSplit(ComplexBin* z, unsigned n, bool inverse)
 #if VORANDEL_FFT_AVX
   if (gUseAvx && n >= 32)
   {
-    // Pairs through the table read forwards (all of a quadrant table, the first octant of
+    // Runs through the table read forwards (all of a quadrant table, the first octant of
     // an octant table), then backwards (the second octant); the bins left one by one.
     const unsigned direct = n <= 512 ? h / 2 : n / 8;
-    const auto pairs = inverse ? RealSplitPairsAvx<true> : RealSplitPairsAvx<false>;
-    for (k = pairs(z, row, h, 1, direct, table, false); k <= direct; k++) step(k);
-    if (n > 512) k = pairs(z, row, h, k, h / 2, table, true);
+    const auto runs = inverse ? RealSplitRunsAvx<true> : RealSplitRunsAvx<false>;
+    for (k = runs(z, row, h, 1, direct, table, false); k <= direct; k++) step(k);
+    if (n > 512) k = runs(z, row, h, k, h / 2, table, true);
   }
 #endif
   for (; k <= h / 2; k++) step(k);
