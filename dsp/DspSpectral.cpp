@@ -317,28 +317,83 @@ __attribute__((target("avx"))) int MagnitudesAvx(double* out, const ComplexBin* 
   return i;
 }
 
+// Magnitudes4, with ok cleared in the lanes whose magnitude is not finite.
+__attribute__((target("avx"), always_inline)) inline __m256d FiniteMagnitudes4(const ComplexBin* bins, __m256d& ok)
+{
+  const __m256d m = Magnitudes4(bins);
+  ok = _mm256_and_pd(ok, _mm256_cmp_pd(m, _mm256_set1_pd(HUGE_VAL), _CMP_LT_OQ));
+  return m;
+}
+
+__attribute__((target("avx"), always_inline)) inline __m256d AllLanes()
+{
+  return _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+}
+
 // Four bins per step; *finite cleared when a magnitude is not.
 template <bool kTwo>
 __attribute__((target("avx"))) int MonoMagnitudesAvx(double* mono, const ComplexBin* a, const ComplexBin* b, int n,
                                                      double factor, bool* finite)
 {
-  const __m256d inf = _mm256_set1_pd(HUGE_VAL);
   const __m256d f = _mm256_set1_pd(factor);
   const __m256d half = _mm256_set1_pd(0.5);
-  __m256d ok = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  __m256d ok = AllLanes();
   int i = 0;
   for (; i + 4 <= n; i += 4)
   {
-    const __m256d ma = Magnitudes4(a + i);
-    ok = _mm256_and_pd(ok, _mm256_cmp_pd(ma, inf, _CMP_LT_OQ));
+    const __m256d ma = FiniteMagnitudes4(a + i, ok);
     __m256d m = _mm256_mul_pd(ma, f);
     if (kTwo)
     {
-      const __m256d mb = Magnitudes4(b + i);
-      ok = _mm256_and_pd(ok, _mm256_cmp_pd(mb, inf, _CMP_LT_OQ));
+      const __m256d mb = FiniteMagnitudes4(b + i, ok);
       m = _mm256_mul_pd(_mm256_add_pd(m, _mm256_mul_pd(mb, f)), half);
     }
     _mm256_storeu_pd(mono + i, m);
+  }
+  if (_mm256_movemask_pd(ok) != 0xF) *finite = false;
+  return i;
+}
+
+// Four bins per step: the read-mode pair of mixes; *finite cleared as above.
+template <bool kTwo>
+__attribute__((target("avx"))) int DryWetMonoAvx(double* dryMono, double* wetMono, const ComplexBin* a,
+                                                 const ComplexBin* b, int n, double factor, double w, bool* finite)
+{
+  const __m256d f = _mm256_set1_pd(factor);
+  const __m256d wet = _mm256_set1_pd(w), dry = _mm256_set1_pd(1.0 - w);
+  const __m256d half = _mm256_set1_pd(0.5);
+  __m256d ok = AllLanes();
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    const __m256d ma = FiniteMagnitudes4(a + i, ok);
+    __m256d d = ma;
+    __m256d x = _mm256_add_pd(_mm256_mul_pd(ma, dry), _mm256_mul_pd(_mm256_mul_pd(ma, f), wet));
+    if (kTwo)
+    {
+      const __m256d mb = FiniteMagnitudes4(b + i, ok);
+      const __m256d xb = _mm256_add_pd(_mm256_mul_pd(mb, dry), _mm256_mul_pd(_mm256_mul_pd(mb, f), wet));
+      d = _mm256_mul_pd(_mm256_add_pd(d, mb), half);
+      x = _mm256_mul_pd(_mm256_add_pd(x, xb), half);
+    }
+    _mm256_storeu_pd(dryMono + i, d);
+    _mm256_storeu_pd(wetMono + i, x);
+  }
+  if (_mm256_movemask_pd(ok) != 0xF) *finite = false;
+  return i;
+}
+
+// Four bins per step: whether re * re + im * im is finite for every bin.
+__attribute__((target("avx"))) int PowersFiniteAvx(const ComplexBin* bins, int n, bool* finite)
+{
+  const __m256d inf = _mm256_set1_pd(HUGE_VAL);
+  __m256d ok = AllLanes();
+  const double* p = &bins[0].re;
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+  {
+    const __m256d x = _mm256_loadu_pd(p + 2 * i), y = _mm256_loadu_pd(p + 2 * i + 4);
+    ok = _mm256_and_pd(ok, _mm256_cmp_pd(_mm256_hadd_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), inf, _CMP_LT_OQ));
   }
   if (_mm256_movemask_pd(ok) != 0xF) *finite = false;
   return i;
@@ -393,6 +448,46 @@ bool MonoMagnitudes(double* mono, const ComplexBin* a, const ComplexBin* b, int 
     }
     mono[i] = m;
   }
+  return finite;
+}
+
+bool DryWetMonoMagnitudes(double* dryMono, double* wetMono, const ComplexBin* a, const ComplexBin* b, int n,
+                          double factor, double w)
+{
+  bool finite = true;
+  int i = 0;
+#if VORANDEL_SPECTRAL_AVX
+  if (FftUsesAvx())
+    i = b ? DryWetMonoAvx<true>(dryMono, wetMono, a, b, n, factor, w, &finite)
+          : DryWetMonoAvx<false>(dryMono, wetMono, a, b, n, factor, w, &finite);
+#endif
+  for (; i < n; i++)
+  {
+    const double ma = std::sqrt(a[i].re * a[i].re + a[i].im * a[i].im);
+    finite = finite && std::isfinite(ma);
+    double d = ma;
+    double x = ma * (1.0 - w) + (ma * factor) * w;
+    if (b)
+    {
+      const double mb = std::sqrt(b[i].re * b[i].re + b[i].im * b[i].im);
+      finite = finite && std::isfinite(mb);
+      d = (d + mb) * 0.5;
+      x = (x + (mb * (1.0 - w) + (mb * factor) * w)) * 0.5;
+    }
+    dryMono[i] = d;
+    wetMono[i] = x;
+  }
+  return finite;
+}
+
+bool MagnitudesFinite(const ComplexBin* bins, int n)
+{
+  bool finite = true;
+  int i = 0;
+#if VORANDEL_SPECTRAL_AVX
+  if (FftUsesAvx()) i = PowersFiniteAvx(bins, n, &finite);
+#endif
+  for (; i < n; i++) finite = finite && std::isfinite(bins[i].re * bins[i].re + bins[i].im * bins[i].im);
   return finite;
 }
 

@@ -61,6 +61,13 @@ void SpectrumToMagnitudes(double* out, const ComplexBin* bins, int n);
 // the numbers of the magnitudes, each times factor, then MixToMono, in one pass. False
 // when a magnitude (before the factor) is not finite.
 bool MonoMagnitudes(double* mono, const ComplexBin* a, const ComplexBin* b, int n, double factor);
+// The two mono mixes of read mode in one pass: dryMono as MonoMagnitudes with factor 1,
+// wetMono the mix of each magnitude m gained and mixed with its dry self,
+// m (1 - w) + (m factor) w, with the numbers of those steps. False as MonoMagnitudes.
+bool DryWetMonoMagnitudes(double* dryMono, double* wetMono, const ComplexBin* a, const ComplexBin* b, int n,
+                          double factor, double w);
+// Whether |bins[i]| is finite for every i < n: re * re + im * im is, and so its square root.
+bool MagnitudesFinite(const ComplexBin* bins, int n);
 // Both parts of bins[i] times factor, i < n: a bin scaled by a real gain keeps its phase.
 void ScaleSpectrum(ComplexBin* bins, int n, double factor);
 // ScaleSpectrum of the first h bins, then MirrorConjugateHalf of all 2h (h >= 2, bins

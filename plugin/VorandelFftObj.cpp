@@ -32,8 +32,7 @@ VorandelFftObj::VorandelFftObj(Vorandel* plug, int bufferSize, int overlapping, 
     list->resize(2);
     for (WDL_TypedBuf<double>& b : *list) b.Reserve(bins);
   }
-  for (WDL_TypedBuf<double>* b : {&mMono, &mMainDb, &mScDb, &mOutDb,
-                                  &mMainSmoothed, &mScSmoothed, &mOutSmoothed, &mResult})
+  for (WDL_TypedBuf<double>* b : {&mMono, &mMainDb, &mScDb, &mOutDb, &mScSmoothed, &mResult})
     b->Reserve(bins > kHistogramSize ? bins : kHistogramSize);
 }
 
@@ -128,9 +127,13 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   mScCount = nSc;
   const int liveMain = std::min(nMain, mLiveMain);
 
-  // The scaled form in write mode reads the magnitudes only through the two mono mixes, so
-  // it takes them straight from the spectra (the first halves; the side-chain copies are
-  // whole), gained as the separate steps gain them, into mMainDb and mScDb.
+  // The scaled form reads the magnitudes only through their mono mixes, so it takes those
+  // straight from the spectra (the first halves; the side-chain copies are whole), gained as
+  // the separate steps gain them: in write mode the main's into mMainDb and the
+  // side-chain's into mScDb, in read mode the main's and the output's into mMainDb and
+  // mOutDb. Of a side-chain whose mix nothing reads only the finite test is made.
+  const bool read = mMode == VorandelMode::kRead;
+  const bool scMixRead = !read && !mScSilent;
   const ComplexBin* mainBins[2] = {nullptr, nullptr};
   const ComplexBin* scBins[2] = {nullptr, nullptr};
   int mainSizes[2] = {0, 0}, scSizes[2] = {0, 0};
@@ -144,16 +147,22 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
     scBins[i] = (*sideChain)[size_t(i)].Get();
     scSizes[i] = (*sideChain)[size_t(i)].GetSize() / 2;
   }
-  const bool mixed = !polar && mMode == VorandelMode::kWrite && liveMain <= 2 && nSc <= 2 &&
-                     (liveMain < 2 || mainSizes[0] == mainSizes[1]) && (nSc < 2 || scSizes[0] == scSizes[1]);
+  const bool mixed = !polar && liveMain <= 2 && (liveMain < 2 || mainSizes[0] == mainSizes[1]) &&
+                     (!scMixRead || (nSc <= 2 && (nSc < 2 || scSizes[0] == scSizes[1])));
 
   // A NaN or infinite sample spreads over the whole spectrum of every frame that holds it.
   // Such a hop must leave the histograms and smoothers alone, or they would never recover.
   bool finite = true;
   if (mixed)
   {
-    finite = MixMagnitudes(mMainDb, mainBins, mainSizes[0], liveMain, 1.0);
-    finite = MixMagnitudes(mScDb, scBins, scSizes[0], nSc, DspUtils::DecibelsToAmplitude(mScGainDb)) && finite;
+    if (read)
+      finite = MixReadMagnitudes(mainBins, mainSizes[0], liveMain, DspUtils::DecibelsToAmplitude(mGainDb));
+    else
+      finite = MixMagnitudes(mMainDb, mainBins, mainSizes[0], liveMain, 1.0);
+    if (scMixRead)
+      finite = MixMagnitudes(mScDb, scBins, scSizes[0], nSc, DspUtils::DecibelsToAmplitude(mScGainDb)) && finite;
+    for (int i = 0; i < nSc && !scMixRead && finite; ++i)
+      finite = DspUtils::MagnitudesFinite((*sideChain)[size_t(i)].Get(), (*sideChain)[size_t(i)].GetSize() / 2);
   }
   else
   {
@@ -201,14 +210,25 @@ void VorandelFftObj::OnSpectra(SpectrumRefs* mainSpectra, SpectrumCopies* sideCh
   }
 
   // The output magnitudes are read by the read-mode curves and the polar rebuild only.
-  const bool showReadMode = mMode == VorandelMode::kRead && finite;
-  if (polar || showReadMode) MixOutputMagnitudes(g);
-  if (showReadMode) ShowReadMode();
+  const bool showReadMode = read && finite;
+  if (polar || (showReadMode && !mixed)) MixOutputMagnitudes(g);
+  if (showReadMode) ShowReadMode(mixed);
 
   if (polar)
     RebuildPolar(*mainSpectra);
   else
     RebuildScaled(*mainSpectra, g);
+}
+
+bool VorandelFftObj::MixReadMagnitudes(const ComplexBin* const* bins, int n, int count, double factor)
+{
+  const int size = count > 0 ? n : 0;
+  mMainDb.Resize(size);
+  mOutDb.Resize(size);
+  if (mMainDb.GetSize() != size || mOutDb.GetSize() != size) return false; // as MixMagnitudes
+  if (count <= 0) return true;
+  return DspUtils::DryWetMonoMagnitudes(mMainDb.Get(), mOutDb.Get(), bins[0], count >= 2 ? bins[1] : nullptr, n, factor,
+                                        mDryWet);
 }
 
 bool VorandelFftObj::MixMagnitudes(WDL_TypedBuf<double>& mono, const ComplexBin* const* bins, int n, int count,
@@ -390,24 +410,27 @@ double VorandelFftObj::ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL
   return g;
 }
 
-void VorandelFftObj::ShowReadMode()
+void VorandelFftObj::ShowReadMode(bool mixed)
 {
-  const int live = std::min(mMainCount, mLiveMain);
-  MixMono(mMono, mMainMag, live);
-  ToDb(mMainDb, mMono, kFloorDb);
-  if (mFirstFrame) mMainHistogram.ForceValues(mMainDb);
-  mMainHistogram.BlendValues(mMainDb);
-  mMainHistogram.CopyValues(mMainSmoothed);
-
-  MixMono(mMono, mOutMag, live);
-  ToDb(mOutDb, mMono, kFloorDb);
-  if (mFirstFrame) mOutHistogram.ForceValues(mOutDb);
+  if (!mixed)
+  {
+    const int live = std::min(mMainCount, mLiveMain);
+    MixMono(mMainDb, mMainMag, live);
+    MixMono(mOutDb, mOutMag, live);
+  }
+  ToDb(mMainDb, mMainDb, kFloorDb);
+  ToDb(mOutDb, mOutDb, kFloorDb);
+  if (mFirstFrame)
+  {
+    mMainHistogram.ForceValues(mMainDb);
+    mOutHistogram.ForceValues(mOutDb);
+  }
   mFirstFrame = false;
+  mMainHistogram.BlendValues(mMainDb);
   mOutHistogram.BlendValues(mOutDb);
-  mOutHistogram.CopyValues(mOutSmoothed);
 
   // "sc signal" stays as the mode switch blanked it.
-  FeedGraph(&mMainSmoothed, nullptr, &mOutSmoothed);
+  FeedGraph(&mMainHistogram.Values(), nullptr, &mOutHistogram.Values());
 }
 
 void VorandelFftObj::FeedGraph(const WDL_TypedBuf<double>* signal, const WDL_TypedBuf<double>* scSignal,

@@ -137,6 +137,10 @@ private:
   // times factor: what the magnitudes, ApplyGain and MixMono give. False when a magnitude
   // is not finite (or mono could not take n values).
   static bool MixMagnitudes(WDL_TypedBuf<double>& mono, const ComplexBin* const* bins, int n, int count, double factor);
+  // mMainDb, mOutDb := the read-mode pair of mono mixes of count (0 to 2) channels: the
+  // main's, and the output's (each magnitude gained by factor and mixed with itself by the
+  // dry/wet fraction). False as MixMagnitudes.
+  bool MixReadMagnitudes(const ComplexBin* const* bins, int n, int count, double factor);
   // outMag := mainMag gained by gainDb and mixed with the dry magnitudes.
   void MixOutputMagnitudes(double gainDb);
 
@@ -154,8 +158,9 @@ private:
   // The histograms, the mean difference, the gain and the write-mode curves; the side-chain
   // in dB is scDb, or flatScDb in every bin when scDb is null.
   double ComputeGain(const WDL_TypedBuf<double>& mainDb, const WDL_TypedBuf<double>* scDb, double flatScDb);
-  // The read-mode curves from this hop's main and output magnitudes.
-  void ShowReadMode();
+  // The read-mode curves from this hop's main and output mono magnitudes: mixed, they are
+  // in mMainDb and mOutDb, else they are mixed from mMainMag and mOutMag first.
+  void ShowReadMode(bool mixed);
   // Curves 0 "signal", 1 "sc signal", 2 "result"; a null curve is left as it was.
   void FeedGraph(const WDL_TypedBuf<double>* signal, const WDL_TypedBuf<double>* scSignal,
                  const WDL_TypedBuf<double>* result);
@@ -203,8 +208,6 @@ private:
   WDL_TypedBuf<double> mMainDb;
   WDL_TypedBuf<double> mScDb;
   WDL_TypedBuf<double> mOutDb;
-  WDL_TypedBuf<double> mMainSmoothed;
   WDL_TypedBuf<double> mScSmoothed;
-  WDL_TypedBuf<double> mOutSmoothed;
   WDL_TypedBuf<double> mResult;
 };

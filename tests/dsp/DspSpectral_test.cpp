@@ -151,10 +151,11 @@ std::vector<ComplexBin> Bins(int n, uint64_t seed)
 }
 } // namespace
 
-// The mono mix in one pass gives the numbers of its steps (magnitudes, each times the
-// factor, MixToMono) on either vector path, and says whether every magnitude before the
-// factor was finite: a bad bin in the vector part or in the tail clears it, a factor that
-// overflows a finite magnitude does not.
+// The mono mixes in one pass give the numbers of their steps on either vector path: the
+// magnitudes, each times the factor (and, for the read-mode pair, mixed with the dry
+// magnitude by w), then MixToMono. They say whether every magnitude before the factor was
+// finite, as MagnitudesFinite does: a bad bin in the vector part or in the tail clears it,
+// a factor that overflows a finite magnitude does not.
 TEST(DspSpectralTest, MonoMagnitudesGiveTheNumbersOfTheirSteps)
 {
   const bool avx = FftSelectVectorPath(true);
@@ -188,19 +189,45 @@ TEST(DspSpectralTest, MonoMagnitudesGiveTheNumbersOfTheirSteps)
       ma.Get()[i] *= c.factor;
       mb.Get()[i] *= c.factor;
     }
-    if (c.two)
-      DspUtils::MixToMono(steps, ma, mb);
-    else
-      steps.Set(ma.Get(), c.n);
+    auto mix = [&](WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& left, const WDL_TypedBuf<double>& right) {
+      if (c.two)
+        DspUtils::MixToMono(out, left, right);
+      else
+        out.Set(left.Get(), c.n);
+    };
+    mix(steps, ma, mb);
+    // The read-mode pair: the dry magnitudes' mix and the gained ones mixed with them.
+    const double w = 0.6;
+    WDL_TypedBuf<double> da, db, wa, wb, drySteps, wetSteps;
+    DspUtils::SpectrumToMagnitudes(da, sa);
+    DspUtils::SpectrumToMagnitudes(db, sb);
+    wa.Set(da.Get(), c.n);
+    wb.Set(db.Get(), c.n);
+    for (int i = 0; i < c.n; ++i)
+    {
+      wa.Get()[i] = da.Get()[i] * (1.0 - w) + (da.Get()[i] * c.factor) * w;
+      wb.Get()[i] = db.Get()[i] * (1.0 - w) + (db.Get()[i] * c.factor) * w;
+    }
+    mix(drySteps, da, db);
+    mix(wetSteps, wa, wb);
     for (bool vector : {false, true})
     {
       FftSelectVectorPath(vector);
-      std::vector<double> mono(size_t(c.n) + 1, -1.0);
-      const bool finite = DspUtils::MonoMagnitudes(mono.data(), a.data(), c.two ? b.data() : nullptr, c.n, c.factor);
-      EXPECT_EQ(finite, c.finite) << "n " << c.n << " vector " << vector;
+      const ComplexBin* second = c.two ? b.data() : nullptr;
+      std::vector<double> mono(size_t(c.n) + 1, -1.0), dry(mono), wet(mono);
+      EXPECT_EQ(DspUtils::MonoMagnitudes(mono.data(), a.data(), second, c.n, c.factor), c.finite)
+        << "n " << c.n << " vector " << vector;
+      EXPECT_EQ(DspUtils::DryWetMonoMagnitudes(dry.data(), wet.data(), a.data(), second, c.n, c.factor, w), c.finite);
+      EXPECT_EQ(DspUtils::MagnitudesFinite(a.data(), c.n) && (!second || DspUtils::MagnitudesFinite(second, c.n)), c.finite);
       for (int i = 0; i < c.n; ++i)
+      {
         ASSERT_TRUE(SameDouble(mono[size_t(i)], steps.Get()[i])) << "n " << c.n << " vector " << vector << " bin " << i;
+        ASSERT_TRUE(SameDouble(dry[size_t(i)], drySteps.Get()[i])) << "n " << c.n << " vector " << vector << " bin " << i;
+        ASSERT_TRUE(SameDouble(wet[size_t(i)], wetSteps.Get()[i])) << "n " << c.n << " vector " << vector << " bin " << i;
+      }
       EXPECT_EQ(mono[size_t(c.n)], -1.0) << "nothing written past the end";
+      EXPECT_EQ(dry[size_t(c.n)], -1.0);
+      EXPECT_EQ(wet[size_t(c.n)], -1.0);
     }
   }
   FftSelectVectorPath(avx);
