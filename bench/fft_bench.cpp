@@ -3,6 +3,7 @@
 // FFTW's real transforms of the same size. The summary after the table gives each pair's
 // ratio (with --benchmark_repetitions, the quickest repetition of each); the goal is
 // ours / FFTW <= 1.25 at 2048 points.
+#include "bench/RunWithReporter.h"
 #include "dsp/Fft.h"
 #include "dsp/FftProcessObj16.h"
 
@@ -187,10 +188,6 @@ BENCHMARK(BM_EngineReal)->Arg(kSize);
 
 int main(int argc, char** argv)
 {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunWithReporter(argc, argv, reporter);
 }

@@ -19,6 +19,7 @@
 // The summary after the table gives each configuration's cost per hop against the peer
 // and the floor (with --benchmark_repetitions, the quickest repetition of each); the goals
 // are <= 1.0 and <= 2.0, the worst block <= 2x the mean and no allocation.
+#include "bench/RunWithReporter.h"
 #include "tests/host/AllocationCounter.h"
 #include "tests/host/VstHost.h"
 
@@ -329,10 +330,6 @@ private:
 
 int main(int argc, char** argv)
 {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunWithReporter(argc, argv, reporter);
 }
