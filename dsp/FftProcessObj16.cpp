@@ -687,6 +687,14 @@ __attribute__((target("avx"))) int SplitHalvesAvx(ComplexBin* z, const ComplexBi
   }
   return k;
 }
+// out[j] := x[j] * scale * g, four at a time in whole registers (the portable loops' products).
+__attribute__((target("avx"))) void ScaleSamplesAvx(double* out, const double* x, int n, double scale, double g)
+{
+  const __m256d s = _mm256_set1_pd(scale), gain = _mm256_set1_pd(g);
+  int j = 0;
+  for (; j + 4 <= n; j += 4) _mm256_storeu_pd(out + j, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(x + j), s), gain));
+  for (; j < n; ++j) out[j] = x[j] * scale * g;
+}
 #undef VORANDEL_AVX_FN
 #endif
 
@@ -741,7 +749,13 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
   if (!X || !z || out.GetSize() != m || scratch.GetSize() != h) return;
   // The even samples as real parts, the odd ones as imaginary parts, each scaled as the
   // complex form scales it; their transform of h points, in natural order after it.
-  ScaleSamples(&z[0].re, samples.Get(), m, 1.0 / m, double(gain)); // z[i] = (x[2i], x[2i + 1]) scaled
+  // z[i] = (x[2i], x[2i + 1]) scaled
+#if VORANDEL_ENGINE_AVX
+  if (FftUsesAvx())
+    ScaleSamplesAvx(&z[0].re, samples.Get(), m, 1.0 / m, double(gain));
+  else
+#endif
+    ScaleSamples(&z[0].re, samples.Get(), m, 1.0 / m, double(gain));
   SplitRadixFft(z, unsigned(h), 0);
 
   // With E and O the transforms of the even and the odd samples, Z = E + i O (bin k at
@@ -811,7 +825,12 @@ void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, W
   for (int k = k0; k <= h - k0; ++k) combine(k);
   SplitRadixFft(z, unsigned(h), 1);
   // x[2i] = z[i].re / divisor, x[2i + 1] = z[i].im / divisor
-  ScaleSamples(x, &z[0].re, m, 1.0 / divisor);
+#if VORANDEL_ENGINE_AVX
+  if (FftUsesAvx())
+    ScaleSamplesAvx(x, &z[0].re, m, 1.0 / divisor, 1.0); // a product with 1 changes nothing
+  else
+#endif
+    ScaleSamples(x, &z[0].re, m, 1.0 / divisor);
 }
 
 // One-shot spectral operations ----------------------------------------------------------
