@@ -1,4 +1,5 @@
 // ParamSmoother's settle rule and first-target behaviour; SmoothAvgHistogram's length rules.
+#include "dsp/Fft.h"
 #include "dsp/ParamSmoother.h"
 #include "dsp/SmoothAvgHistogram.h"
 
@@ -185,4 +186,28 @@ TEST(SmoothAvgHistogramTest, ConstantsActAsBuffersOfThem)
     ASSERT_EQ(byConstant.Values().GetSize(), 1024);
     for (int i = 0; i < 1024; ++i) ASSERT_EQ(byConstant.Values()[i], byBuffer.Values()[i]) << count;
   }
+}
+
+// Both vector paths blend to (1 - blend) x + blend v bit for bit, the values after the last
+// group of four included.
+TEST(SmoothAvgHistogramTest, BlendsTheSameOnEitherVectorPath)
+{
+  const int n = 1027;
+  WDL_TypedBuf<double> in;
+  in.Resize(n);
+  for (int i = 0; i < n; ++i) in[i] = -130.0 + 0.137 * i;
+  const bool avx = FftSelectVectorPath(true);
+  for (bool vector : {false, true})
+  {
+    FftSelectVectorPath(vector);
+    SmoothAvgHistogram h(n, 0.8, -60);
+    h.BlendValues(in);
+    h.BlendConstant(-37.5, n);
+    for (int i = 0; i < n; ++i)
+    {
+      const double once = (1.0 - 0.8) * in[i] + 0.8 * -60.0;
+      ASSERT_EQ(h.Values()[i], (1.0 - 0.8) * -37.5 + 0.8 * once) << "vector " << vector << " value " << i;
+    }
+  }
+  FftSelectVectorPath(avx);
 }
