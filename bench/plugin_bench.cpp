@@ -14,7 +14,8 @@
 //                          broadband tool users would load instead), 4 in and 2 out, one
 //                          block of 512 samples per iteration
 //   BM_VorandelSixtySeconds  60 s of audio in blocks of 512 (write mode, double): the
-//                          worst block against the mean, and allocations per block
+//                          worst block and the 99.9th percentile against the mean, and
+//                          allocations per block; BM_LspPeerSixtySeconds the same for the peer
 //
 // The summary after the table gives each configuration's cost per hop against the peer
 // and the floor (with --benchmark_repetitions, the quickest repetition of each); the goals
@@ -243,6 +244,41 @@ void BM_LspPeer(benchmark::State& state)
 }
 BENCHMARK(BM_LspPeer)->Unit(benchmark::kMicrosecond);
 
+// 60 s of audio in blocks of 512 through a loaded rig: the worst block and the 99.9th
+// percentile against the mean, and allocations per block. The peer runs the same way, so
+// what a shared machine adds to single blocks shows beside ours.
+void SixtySeconds(benchmark::State& state, Rig& rig, bool useFloat)
+{
+  rig.WarmUp(useFloat);
+  const int blocks = int(60 * kRate) / kHop;
+  std::vector<double> times(size_t(blocks), 0.0);
+  double worstOverMean = 0.0, p999OverMean = 0.0;
+  long allocations = 0;
+  for (auto _ : state)
+  {
+    testhost::AllocationCounter::Count() = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+      const double t0 = ThreadCpuSeconds();
+      testhost::AllocationCounter::Armed() = true;
+      rig.Hop(useFloat);
+      testhost::AllocationCounter::Armed() = false;
+      times[size_t(b)] = ThreadCpuSeconds() - t0;
+    }
+    allocations += testhost::AllocationCounter::Count();
+    double sum = 0.0;
+    for (double t : times) sum += t;
+    const double mean = sum / blocks;
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    worstOverMean = std::max(worstOverMean, sorted.back() / mean);
+    p999OverMean = std::max(p999OverMean, sorted[sorted.size() * 999 / 1000] / mean);
+  }
+  state.counters["worst_over_mean"] = worstOverMean;
+  state.counters["p999_over_mean"] = p999OverMean;
+  state.counters["allocations_per_block"] = double(allocations) / (double(blocks) * double(state.iterations()));
+}
+
 void BM_VorandelSixtySeconds(benchmark::State& state)
 {
   Rig rig(VORANDEL_PLUGIN_PATH, kHop);
@@ -252,31 +288,21 @@ void BM_VorandelSixtySeconds(benchmark::State& state)
     return;
   }
   rig.Host().SetParam(0, 0.25f);
-  rig.WarmUp(false);
-  const int blocks = int(60 * kRate) / kHop;
-  std::vector<double> times(size_t(blocks), 0.0);
-  double worstOverMean = 0.0;
-  long allocations = 0;
-  for (auto _ : state)
-  {
-    testhost::AllocationCounter::Count() = 0;
-    for (int b = 0; b < blocks; ++b)
-    {
-      const double t0 = ThreadCpuSeconds();
-      testhost::AllocationCounter::Armed() = true;
-      rig.Hop(false);
-      testhost::AllocationCounter::Armed() = false;
-      times[size_t(b)] = ThreadCpuSeconds() - t0;
-    }
-    allocations += testhost::AllocationCounter::Count();
-    double sum = 0.0;
-    for (double t : times) sum += t;
-    worstOverMean = std::max(worstOverMean, *std::max_element(times.begin(), times.end()) / (sum / blocks));
-  }
-  state.counters["worst_over_mean"] = worstOverMean;
-  state.counters["allocations_per_block"] = double(allocations) / (double(blocks) * double(state.iterations()));
+  SixtySeconds(state, rig, false);
 }
 BENCHMARK(BM_VorandelSixtySeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LspPeerSixtySeconds(benchmark::State& state)
+{
+  Rig rig(kPeerPath, kHop);
+  if (!rig.Ready())
+  {
+    state.SkipWithError(rig.Host().Error().c_str());
+    return;
+  }
+  SixtySeconds(state, rig, true);
+}
+BENCHMARK(BM_LspPeerSixtySeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The console table, then every configuration's cost per hop against the peer and floor.
 class RatioReporter : public benchmark::ConsoleReporter
