@@ -180,25 +180,20 @@ __attribute__((target("avx2"))) int DecibelsAvx2(double* out, const double* in, 
 {
   const LogDomain domain(eps);
   int i = 0;
-  for (; i + 8 <= n; i += 8)
+  for (; i + 16 <= n; i += 16)
   {
-    __m256d x[2];
-    const bool both = domain.Take(x[0], in + i) & domain.Take(x[1], in + i + 4);
-    if (!both)
+    __m256d x[4];
+    bool all = true;
+    for (int g = 0; g < 4; ++g) all &= domain.Take(x[g], in + i + 4 * g);
+    if (!all)
     {
-      DecibelsOfGroup(out, in, i, domain, eps, floorDb);
-      DecibelsOfGroup(out, in, i + 4, domain, eps, floorDb);
+      for (int g = 0; g < 4; ++g) DecibelsOfGroup(out, in, i + 4 * g, domain, eps, floorDb);
       continue;
     }
-    LogDbGroups<2>(x);
-    _mm256_storeu_pd(out + i, x[0]);
-    _mm256_storeu_pd(out + i + 4, x[1]);
+    LogDbGroups<4>(x);
+    for (int g = 0; g < 4; ++g) _mm256_storeu_pd(out + i + 4 * g, x[g]);
   }
-  if (i + 4 <= n)
-  {
-    DecibelsOfGroup(out, in, i, domain, eps, floorDb);
-    i += 4;
-  }
+  for (; i + 4 <= n; i += 4) DecibelsOfGroup(out, in, i, domain, eps, floorDb);
   return i;
 }
 

@@ -319,7 +319,7 @@ TEST(DspSpectralTest, FastDecibelsDecideEachGroupOfFourAlone)
 {
   const bool avx = FftSelectVectorPath(true);
   for (double odd : {0.0, kNaN, 4e-320})
-    for (int n : {4, 7, 8, 12, 16, 19})
+    for (int n : {4, 7, 8, 12, 16, 19, 32, 37})
       for (int at = -1; at < n; ++at)
       {
         WDL_TypedBuf<double> in, fast;
