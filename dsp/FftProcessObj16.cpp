@@ -362,7 +362,9 @@ void FftProcessObj16::BroadcastBuffers(Stage stage, BufferHook hook, unsigned ho
   {
     for (ProcessObjChannel* c : channels)
       if (c->SideChain()) mLentBuffers.push_back(stageBuffer(c->SideChain()));
-    LendOrCopy(list, mLentBuffers, !AnyProcessChangesSideChain(hookBit));
+    // The output frames are copied always: once the side-chain's resynthesis is skipped,
+    // the list must still hold the frames it last made, and a lent list holds nothing.
+    LendOrCopy(list, mLentBuffers, stage == kStageInput && !AnyProcessChangesSideChain(hookBit));
   }
 
   for (MultichannelProcess* process : processes)

@@ -848,3 +848,34 @@ TEST(FftEngine, MainChannelWithoutAnOutputBufferDoesNotPileUpOutput)
   EXPECT_LE(e.Channel(1).ReadyOutput().GetSize(), kHop + block);
 }
 } // namespace
+
+// A reader that stops the side-chain's resynthesis mid-stream sees the inverse frames the
+// side-chain last made, as a copier does: what the list held when the skipping began.
+TEST(FftEngine, SkippingSideChainResynthesisMidStreamKeepsTheLastCopiesForReaders)
+{
+  FftProcessObj16::PrepareFft();
+  const int total = 6000;
+  for (int scChannels : {2, 1})
+  {
+    const Signal main = NoiseSignal(total, 161);
+    Signal sc = NoiseSignal(total, 171);
+    sc.resize(size_t(scChannels));
+    std::unique_ptr<FftProcessObj16> engines[2];
+    SideChainDigest copier(false), reader(true);
+    for (int r = 0; r < 2; ++r)
+    {
+      engines[r].reset(new FftProcessObj16({}, 2, scChannels, kFrame, 4, kRate, 1));
+      engines[r]->SelectAnalysisWindow(-1, 2);
+      engines[r]->SelectSynthesisWindow(-1, 2);
+      engines[r]->AttachMultichannelProcess(r ? &reader : &copier);
+      engines[r]->Setup(kFrame, 4, 1, kRate);
+    }
+    for (int r = 0; r < 2; ++r) RunBlocks(*engines[r], main, sc, 300);
+    for (int r = 0; r < 2; ++r) engines[r]->SkipSideChainResynthesis(true);
+    copier.seen.clear();
+    reader.seen.clear();
+    for (int r = 0; r < 2; ++r) RunBlocks(*engines[r], main, sc, 300);
+    ASSERT_FALSE(copier.seen.empty());
+    EXPECT_EQ(reader.seen, copier.seen) << scChannels;
+  }
+}
