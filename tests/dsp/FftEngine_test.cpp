@@ -637,6 +637,20 @@ private:
   bool mReader;
 };
 
+// Two engines alike but for their process: engines[0] feeds the copier, engines[1] the reader.
+void MakeCopierAndReader(std::unique_ptr<FftProcessObj16> (&engines)[2], SideChainDigest& copier,
+                         SideChainDigest& reader, int scChannels)
+{
+  for (int r = 0; r < 2; ++r)
+  {
+    engines[r].reset(new FftProcessObj16({}, 2, scChannels, kFrame, 4, kRate, 1));
+    engines[r]->SelectAnalysisWindow(-1, 2);
+    engines[r]->SelectSynthesisWindow(-1, 2);
+    engines[r]->AttachMultichannelProcess(r ? &reader : &copier);
+    engines[r]->Setup(kFrame, 4, 1, kRate);
+  }
+}
+
 // Lending instead of copying changes nothing anyone sees: the lists' contents, the output
 // and the side-chain channels afterwards, also with one side-chain channel behind both
 // main channels (lent to the first entry, copied for the second).
@@ -651,14 +665,7 @@ TEST(FftEngine, ReadOnlyProcessesSeeTheSideChainListsACopierSees)
     sc.resize(size_t(scChannels));
     std::unique_ptr<FftProcessObj16> engines[2];
     SideChainDigest copier(false), reader(true);
-    for (int r = 0; r < 2; ++r)
-    {
-      engines[r].reset(new FftProcessObj16({}, 2, scChannels, kFrame, 4, kRate, 1));
-      engines[r]->SelectAnalysisWindow(-1, 2);
-      engines[r]->SelectSynthesisWindow(-1, 2);
-      engines[r]->AttachMultichannelProcess(r ? &reader : &copier);
-      engines[r]->Setup(kFrame, 4, 1, kRate);
-    }
+    MakeCopierAndReader(engines, copier, reader, scChannels);
     const Signal copied = RunBlocks(*engines[0], main, sc, 300);
     const Signal lent = RunBlocks(*engines[1], main, sc, 300);
     EXPECT_EQ(lent, copied) << scChannels;
@@ -674,6 +681,30 @@ TEST(FftEngine, ReadOnlyProcessesSeeTheSideChainListsACopierSees)
       ASSERT_EQ(a.GetSize(), b.GetSize());
       EXPECT_EQ(0, std::memcmp(a.Get(), b.Get(), size_t(a.GetSize()) * sizeof(ComplexBin))) << scChannels;
     }
+  }
+}
+
+// A reader that stops the side-chain's resynthesis mid-stream sees the inverse frames the
+// side-chain last made, as a copier does: what the list held when the skipping began.
+TEST(FftEngine, SkippingSideChainResynthesisMidStreamKeepsTheLastCopiesForReaders)
+{
+  FftProcessObj16::PrepareFft();
+  const int total = 6000;
+  for (int scChannels : {2, 1})
+  {
+    const Signal main = NoiseSignal(total, 161);
+    Signal sc = NoiseSignal(total, 171);
+    sc.resize(size_t(scChannels));
+    std::unique_ptr<FftProcessObj16> engines[2];
+    SideChainDigest copier(false), reader(true);
+    MakeCopierAndReader(engines, copier, reader, scChannels);
+    for (int r = 0; r < 2; ++r) RunBlocks(*engines[r], main, sc, 300);
+    for (int r = 0; r < 2; ++r) engines[r]->SkipSideChainResynthesis(true);
+    copier.seen.clear();
+    reader.seen.clear();
+    for (int r = 0; r < 2; ++r) RunBlocks(*engines[r], main, sc, 300);
+    ASSERT_FALSE(copier.seen.empty());
+    EXPECT_EQ(reader.seen, copier.seen) << scChannels;
   }
 }
 
@@ -848,34 +879,3 @@ TEST(FftEngine, MainChannelWithoutAnOutputBufferDoesNotPileUpOutput)
   EXPECT_LE(e.Channel(1).ReadyOutput().GetSize(), kHop + block);
 }
 } // namespace
-
-// A reader that stops the side-chain's resynthesis mid-stream sees the inverse frames the
-// side-chain last made, as a copier does: what the list held when the skipping began.
-TEST(FftEngine, SkippingSideChainResynthesisMidStreamKeepsTheLastCopiesForReaders)
-{
-  FftProcessObj16::PrepareFft();
-  const int total = 6000;
-  for (int scChannels : {2, 1})
-  {
-    const Signal main = NoiseSignal(total, 161);
-    Signal sc = NoiseSignal(total, 171);
-    sc.resize(size_t(scChannels));
-    std::unique_ptr<FftProcessObj16> engines[2];
-    SideChainDigest copier(false), reader(true);
-    for (int r = 0; r < 2; ++r)
-    {
-      engines[r].reset(new FftProcessObj16({}, 2, scChannels, kFrame, 4, kRate, 1));
-      engines[r]->SelectAnalysisWindow(-1, 2);
-      engines[r]->SelectSynthesisWindow(-1, 2);
-      engines[r]->AttachMultichannelProcess(r ? &reader : &copier);
-      engines[r]->Setup(kFrame, 4, 1, kRate);
-    }
-    for (int r = 0; r < 2; ++r) RunBlocks(*engines[r], main, sc, 300);
-    for (int r = 0; r < 2; ++r) engines[r]->SkipSideChainResynthesis(true);
-    copier.seen.clear();
-    reader.seen.clear();
-    for (int r = 0; r < 2; ++r) RunBlocks(*engines[r], main, sc, 300);
-    ASSERT_FALSE(copier.seen.empty());
-    EXPECT_EQ(reader.seen, copier.seen) << scChannels;
-  }
-}
