@@ -307,14 +307,15 @@ void ProcessObjChannel::OverlapAddFrame()
 void ProcessObjChannel::ShapeAndOverlapAddFrame()
 {
   if (starved || skipResynthesis) return;
-  RestoreLevel();
   RebuildWindowsIfDirty();
   if (!CanAccumulate() || synthesisWindow.GetSize() < bufferSize)
   {
-    ApplySynthesisWindow(outputFrame);
-    if (CanAccumulate()) AddInPlace(Accumulator(), outputFrame.Get(), bufferSize);
+    // Without a ProcessObj the two steps call no hook: the same as one after the other.
+    ShapeOutputFrame();
+    OverlapAddFrame();
     return;
   }
+  RestoreLevel();
   MultiplyAndAdd(Accumulator(), outputFrame.Get(), synthesisWindow.Get(), bufferSize);
 }
 
