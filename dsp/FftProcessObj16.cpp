@@ -202,21 +202,24 @@ void FftProcessObj16::FeedSamples(const ChannelBuffers* inputs, const ChannelBuf
   const bool hostHook = AnyProcessUses(MultichannelProcess::kHookHostInput);
   bool objHook = false;
   for (int i = 0; i < fed; ++i) objHook = objHook || channels[size_t(i)]->GetProcessObj();
-  if (!hostHook && !objHook)
-  {
-    // No hook could change the blocks: they go to the channels as given.
-    for (int i = 0; i < fed; ++i) channels[size_t(i)]->AppendInput((*inputs)[size_t(i)]);
-    for (int k = 0; k < scFed; ++k) channels[size_t(M + k)]->AppendInput((*sideChainInputs)[size_t(k)]);
-    return;
-  }
+  // Hooks change copies of the blocks; without one, the blocks go to the channels as given.
+  const bool hooked = hostHook || objHook;
+  if (hooked) RunHostInputHooks(*inputs, *sideChainInputs, hostHook, fed);
+  const ChannelBuffers& blocks = hooked ? mHostCopy : *inputs;
+  for (int i = 0; i < fed; ++i) channels[size_t(i)]->AppendInput(blocks[size_t(i)]);
+  for (int k = 0; k < scFed; ++k) channels[size_t(M + k)]->AppendInput((*sideChainInputs)[size_t(k)]);
+}
 
-  CopyList(mHostCopy, *inputs);
+void FftProcessObj16::RunHostInputHooks(const ChannelBuffers& inputs, const ChannelBuffers& sideChainInputs,
+                                        bool hostHook, int fed)
+{
+  CopyList(mHostCopy, inputs);
   mHostRefs.resize(mHostCopy.size());
   for (size_t i = 0; i < mHostCopy.size(); ++i) mHostRefs[i] = &mHostCopy[i];
 
   if (hostHook)
   {
-    CopyList(mScCopy, *sideChainInputs);
+    CopyList(mScCopy, sideChainInputs);
     for (MultichannelProcess* process : processes)
       if (process->HooksUsed() & MultichannelProcess::kHookHostInput)
         process->OnHostInput(&mHostRefs, mScCopy.empty() ? nullptr : &mScCopy);
@@ -227,16 +230,14 @@ void FftProcessObj16::FeedSamples(const ChannelBuffers* inputs, const ChannelBuf
     ProcessObj* obj = channels[size_t(i)]->GetProcessObj();
     if (!obj) continue;
     WDL_TypedBuf<double>* scBlock = nullptr;
-    if (i < scCount)
+    if (i < int(sideChainInputs.size()))
     {
-      const WDL_TypedBuf<double>& from = (*sideChainInputs)[size_t(i)];
+      const WDL_TypedBuf<double>& from = sideChainInputs[size_t(i)];
       mScBlock.Set(from.Get(), from.GetSize());
       scBlock = &mScBlock;
     }
     obj->OnHostInput(&mHostCopy[size_t(i)], scBlock);
   }
-  for (int i = 0; i < fed; ++i) channels[size_t(i)]->AppendInput(mHostCopy[size_t(i)]);
-  for (int k = 0; k < scFed; ++k) channels[size_t(M + k)]->AppendInput((*sideChainInputs)[size_t(k)]);
 }
 
 void FftProcessObj16::FeedChannelSamples(int firstChannel, const ChannelBuffers* buffers)
@@ -700,9 +701,8 @@ __attribute__((target("avx"))) void ScaleSamplesAvx(double* out, const double* x
 #undef VORANDEL_AVX_FN
 #endif
 
-// out[j] := x[j] * scale * g, or x[j] * scale, four at a time with the buffers declared
-// distinct so that the compiler packs them into vector operations (the same products, bit
-// for bit).
+// out[j] := x[j] * scale * g, four at a time with the buffers declared distinct so that the
+// compiler packs them into vector operations (the same products, bit for bit).
 void ScaleSamples(double* __restrict out, const double* __restrict x, int n, double scale, double g)
 {
   int j = 0;
@@ -716,17 +716,17 @@ void ScaleSamples(double* __restrict out, const double* __restrict x, int n, dou
   for (; j < n; ++j) out[j] = x[j] * scale * g;
 }
 
-void ScaleSamples(double* __restrict out, const double* __restrict x, int n, double scale)
+// ScaleSamples on the path the FFT takes.
+void ScaleSamplesOnPath(double* out, const double* x, int n, double scale, double g)
 {
-  int j = 0;
-  for (; j + 4 <= n; j += 4)
+#if VORANDEL_ENGINE_AVX
+  if (FftUsesAvx())
   {
-    out[j] = x[j] * scale;
-    out[j + 1] = x[j + 1] * scale;
-    out[j + 2] = x[j + 2] * scale;
-    out[j + 3] = x[j + 3] * scale;
+    ScaleSamplesAvx(out, x, n, scale, g);
+    return;
   }
-  for (; j < n; ++j) out[j] = x[j] * scale;
+#endif
+  ScaleSamples(out, x, n, scale, g);
 }
 } // namespace
 
@@ -752,12 +752,7 @@ void FftProcessObj16::TransformForwardReal(const WDL_TypedBuf<double>& samples, 
   // The even samples as real parts, the odd ones as imaginary parts, each scaled as the
   // complex form scales it; their transform of h points, in natural order after it.
   // z[i] = (x[2i], x[2i + 1]) scaled
-#if VORANDEL_ENGINE_AVX
-  if (FftUsesAvx())
-    ScaleSamplesAvx(&z[0].re, samples.Get(), m, 1.0 / m, double(gain));
-  else
-#endif
-    ScaleSamples(&z[0].re, samples.Get(), m, 1.0 / m, double(gain));
+  ScaleSamplesOnPath(&z[0].re, samples.Get(), m, 1.0 / m, double(gain));
   SplitRadixFft(z, unsigned(h), 0);
 
   // With E and O the transforms of the even and the odd samples, Z = E + i O (bin k at
@@ -827,12 +822,7 @@ void FftProcessObj16::TransformInverseReal(const WDL_TypedBuf<ComplexBin>& in, W
   for (int k = k0; k <= h - k0; ++k) combine(k);
   SplitRadixFft(z, unsigned(h), 1);
   // x[2i] = z[i].re / divisor, x[2i + 1] = z[i].im / divisor
-#if VORANDEL_ENGINE_AVX
-  if (FftUsesAvx())
-    ScaleSamplesAvx(x, &z[0].re, m, 1.0 / divisor, 1.0); // a product with 1 changes nothing
-  else
-#endif
-    ScaleSamples(x, &z[0].re, m, 1.0 / divisor);
+  ScaleSamplesOnPath(x, &z[0].re, m, 1.0 / divisor, 1.0); // a product with 1 changes nothing
 }
 
 // One-shot spectral operations ----------------------------------------------------------

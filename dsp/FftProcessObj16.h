@@ -159,6 +159,8 @@ private:
   void BroadcastBuffers(Stage stage, void (MultichannelProcess::*hook)(ChannelBufferRefs*, ChannelBuffers*),
                         unsigned hookBit);
   void BroadcastSpectrumStage(void (MultichannelProcess::*hook)(SpectrumRefs*, SpectrumCopies*), unsigned hookBit);
+  // The host-input hooks on copies of the blocks (mHostCopy), for the first fed channels.
+  void RunHostInputHooks(const ChannelBuffers& inputs, const ChannelBuffers& sideChainInputs, bool hostHook, int fed);
   // Whether an attached process overrides the hook.
   bool AnyProcessUses(unsigned hookBit) const;
   // Whether a process the hook reaches may change its side-chain lists.
