@@ -165,9 +165,7 @@ void DropFront(WDL_TypedBuf<double>& b, int n)
 
 void AddConstant(WDL_TypedBuf<double>& b, double c)
 {
-  const int n = b.GetSize();
-  double* x = b.Get();
-  for (int i = 0; i < n; i++) x[i] = x[i] + c;
+  AddConstant(b, b, c);
 }
 
 void AddConstant(WDL_TypedBuf<double>& out, const WDL_TypedBuf<double>& in, double c)
