@@ -292,12 +292,18 @@ namespace
 {
 // The magnitudes of four bins. The horizontal add forms re * re + im * im in that order and
 // the square root is correctly rounded, so every magnitude equals the portable loop's.
-__attribute__((target("avx"), always_inline)) inline __m256d Magnitudes4(const ComplexBin* bins)
+// re * re + im * im of four bins, in the lane order 0, 2, 1, 3.
+__attribute__((target("avx"), always_inline)) inline __m256d Powers4(const ComplexBin* bins)
 {
   const double* p = &bins[0].re;
   const __m256d a = _mm256_loadu_pd(p);     // re0 im0 re1 im1
   const __m256d b = _mm256_loadu_pd(p + 4); // re2 im2 re3 im3
-  const __m256d h = _mm256_hadd_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b)); // m0 m2 | m1 m3
+  return _mm256_hadd_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b));
+}
+
+__attribute__((target("avx"), always_inline)) inline __m256d Magnitudes4(const ComplexBin* bins)
+{
+  const __m256d h = Powers4(bins); // m0 m2 | m1 m3
   const __m128d lo = _mm256_castpd256_pd128(h);
   const __m128d hi = _mm256_extractf128_pd(h, 1);
   const __m256d ordered = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_unpacklo_pd(lo, hi)),
@@ -383,13 +389,8 @@ __attribute__((target("avx"))) int PowersFiniteAvx(const ComplexBin* bins, int n
 {
   const __m256d inf = _mm256_set1_pd(HUGE_VAL);
   __m256d ok = AllLanes();
-  const double* p = &bins[0].re;
   int i = 0;
-  for (; i + 4 <= n; i += 4)
-  {
-    const __m256d x = _mm256_loadu_pd(p + 2 * i), y = _mm256_loadu_pd(p + 2 * i + 4);
-    ok = _mm256_and_pd(ok, _mm256_cmp_pd(_mm256_hadd_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), inf, _CMP_LT_OQ));
-  }
+  for (; i + 4 <= n; i += 4) ok = _mm256_and_pd(ok, _mm256_cmp_pd(Powers4(bins + i), inf, _CMP_LT_OQ));
   if (_mm256_movemask_pd(ok) != 0xF) *finite = false;
   return i;
 }
